@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+/// One character cell of the text screen: a character byte, shown as its code
+/// page 437 glyph, and an attribute byte (bits 0-3 foreground, bits 4-6
+/// background, bit 7 blink).
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+/// The console's screen: 25 rows of `width` cells, kept row by row from row 1.
+struct Grid {
+  static constexpr int kRows = 25;
+
+  explicit Grid(int w = 80) : width(w), cells(static_cast<std::size_t>(kRows * w)) {}
+
+  /// The index of the cell at `row` and `column`, both counted from 1.
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * width + (column - 1));
+  }
+  Cell& At(int row, int column) { return cells[Index(row, column)]; }
+  const Cell& At(int row, int column) const { return cells[Index(row, column)]; }
+
+  int width;
+  std::vector<Cell> cells;
+};
+
+/// Where the console's screen is shown: the platform's text screen.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  /// The current PC video mode number (0 and 1: 40 columns, 2: 80 columns
+  /// without colour, 3: 80 columns colour, 7: monochrome), read afresh.
+  virtual int VideoMode() = 0;
+
+  /// The platform cursor's row and column (from 1) when the program started.
+  virtual std::pair<int, int> StartCursor() = 0;
+
+  /// Shows the cells of `grid` whose flag in `written` is set, each with its
+  /// character and attribute, whether or not it differs from what is shown.
+  virtual void Update(const Grid& grid, const std::vector<bool>& written) = 0;
+
+  /// Places the platform cursor at `row`, `column` and shows it.
+  virtual void ShowCursor(int row, int column) = 0;
+
+  /// Hides the platform cursor.
+  virtual void HideCursor() = 0;
+
+  /// Sounds the beep of code 7. The caller does not wait for it.
+  virtual void Beep() = 0;
+
+  /// Shows a start-up message where the cursor stands, with no line end,
+  /// before the console has taken over the screen.
+  virtual void WriteMessage(std::string_view text) = 0;
+};
+
+/// The display of this platform: the controlling terminal when there is one,
+/// and none at all (every call a no-op, mode 3) when there is not.
+std::unique_ptr<Display> OpenPlatformDisplay();

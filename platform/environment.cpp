@@ -1,0 +1,11 @@
+#include "platform/environment.h"
+
+std::optional<std::string_view> EnvironmentValue(const Environment& environment,
+                                                 std::string_view name) {
+  for (std::string_view entry : environment) {
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
+      return entry.substr(name.size() + 1);
+    }
+  }
+  return std::nullopt;
+}

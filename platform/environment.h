@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// A program's environment: its NAME=VALUE entries, in their order.
+using Environment = std::vector<std::string>;
+
+/// This process's own environment.
+Environment ProgramEnvironment();
+
+/// The value of the first entry whose name is exactly `name`, or nullopt.
+std::optional<std::string_view> EnvironmentValue(const Environment& environment,
+                                                 std::string_view name);

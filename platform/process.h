@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/call_result.h"
+#include "platform/environment.h"
+
+/// Starting a program and waiting for its end.
+class ProcessStarter {
+ public:
+  virtual ~ProcessStarter() = default;
+
+  /// Starts the program file `program` with the DOS command tail `tail` (a
+  /// count byte, the characters, a carriage return and a zero byte) and the
+  /// environment `environment`, and waits until it has ended. Its exit status
+  /// is not kept. Fails when the program cannot be started.
+  virtual CallResult StartAndWait(std::string_view program, std::string_view tail,
+                                  const Environment& environment) = 0;
+};
+
+/// This platform's way of starting programs. DOS-style program names resolve
+/// through the drive mapping of `environment`.
+std::unique_ptr<ProcessStarter> OpenPlatformProcessStarter(const Environment& environment);

@@ -1,0 +1,8 @@
+#pragma once
+
+/// The DOS major version that this platform layer stands in for.
+int DosMajorVersion();
+
+/// Whether the working store that the run needs for its steps, its data and
+/// its texts can be had from the platform.
+bool WorkingStoreAvailable();

@@ -1,0 +1,31 @@
+#include "run/driver.h"
+
+namespace {
+
+void DrawHeader(Console& console) {
+  console.ClearScreen();
+  console.MoveCursor(1, 1, Site::kHeader);
+  console.WriteText("Brimsweep version 1.05");
+  console.EndLine();
+  console.MoveCursor(1, 40, Site::kHeader);
+  console.WriteText(kAttribution);
+  console.EndLine();
+  console.MoveCursor(3, 1, Site::kHeader);
+}
+
+}  // namespace
+
+void RunSweep(Console& console) {
+  console.SetColours(15, 1, Site::kRunColours);
+  // Modes 2 and 7 have no colour; every other mode keeps the blue background.
+  int mode = console.QueryVideoMode();
+  if (mode == 2 || mode == 7) {
+    console.SetColours(15, 0, Site::kRunColours);
+  }
+  DrawHeader(console);
+
+  console.WriteText(console.MakeSpaces(30, Site::kClosingSpaces));
+  console.EndLine();
+  console.WriteText("All done.  Thanks for using Brimsweep.");
+  console.EndLine();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/environment.h"
+#include "platform/handlers.h"
+#include "platform/process.h"
+#include "services/console.h"
+#include "services/errors.h"
+
+/// The command tail for a command text (already cut to 255 characters): a
+/// count byte, "/C", a blank, the text, a carriage return and a zero byte; for
+/// an empty text, a count of 0, a carriage return and a zero byte.
+std::string BuildCommandTail(std::string_view text);
+
+/// The command interpreter's name from the first entry whose first seven
+/// characters are "COMSPEC" and whose eighth is "=" or a blank: the rest of
+/// the entry, leading blanks removed. nullopt when no entry matches.
+std::optional<std::string> FindInterpreter(const Environment& environment);
+
+/// Runs command lines through the interpreter named by COMSPEC, handing it the
+/// screen while it runs. Never looks at what the command achieved.
+class CommandRunner {
+ public:
+  CommandRunner(ProcessStarter& starter, Handlers& handlers, Console& console,
+                ErrorState& errors, const Environment& environment);
+
+  /// Runs `text` (only its first 255 characters) and returns when the
+  /// interpreter has ended. Errors at `site`: 5 when there is no COMSPEC
+  /// (nothing else done), else the translated error of a failed start, raised
+  /// after the screen and the handlers have been taken back.
+  void RunCommandLine(std::string_view text, Site site);
+};

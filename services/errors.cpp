@@ -1,0 +1,63 @@
+#include "services/errors.h"
+
+#include <array>
+
+void ErrorState::Raise(int number, Site site) {
+  current_error_ = number;
+  location_ = static_cast<std::int32_t>(site);
+  if (handling_ || !armed_) {
+    throw FatalError{number, location_};
+  }
+  handling_ = true;
+  throw TrappedError{number, site};
+}
+
+void ErrorState::Check(const CallResult& result, Site site) {
+  if (int number = TranslatedError(result); number != 0) {
+    Raise(number, site);
+  }
+}
+
+void ErrorState::DisarmTrap() {
+  if (handling_) {
+    throw FatalError{current_error_, location_};
+  }
+  armed_ = false;
+}
+
+void ErrorState::Resume(Site site) {
+  if (!handling_) {
+    // Setting handling first makes error 20 untrappable.
+    handling_ = true;
+    Raise(20, site);
+  }
+  handling_ = false;
+  current_error_ = 0;
+}
+
+int SystemErrorNumber(int code) {
+  static constexpr std::array<int, 19> kTable = {
+      51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51, 51, 51, 51, 53, 75, 74, 53,
+  };
+  if (code < 0 || code >= static_cast<int>(kTable.size())) {
+    code = 0;
+  }
+  return kTable[code];
+}
+
+int DeviceErrorNumber(int code) {
+  static constexpr std::array<int, 16> kTable = {
+      70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51,
+  };
+  return kTable[static_cast<unsigned>(code) & 15U];
+}
+
+int TranslatedError(const CallResult& result) {
+  if (result.device_code >= 0) {
+    return DeviceErrorNumber(result.device_code);
+  }
+  if (result.failed) {
+    return SystemErrorNumber(result.system_code);
+  }
+  return 0;
+}

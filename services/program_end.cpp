@@ -1,0 +1,37 @@
+#include "services/program_end.h"
+
+#include <string>
+
+namespace {
+
+// A number as the report shows it: a sign character, the digits, a blank.
+std::string ReportNumber(std::int64_t value) {
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(value < 0 ? -value : value);
+  text += ' ';
+  return text;
+}
+
+}  // namespace
+
+void WriteFatalReport(Console& console, int number, std::int32_t location) {
+  console.ResetAttribute();
+  console.EndLine();
+  console.WriteRaw("Error" + ReportNumber(number) + " at pgm-ctr:" + ReportNumber(location));
+}
+
+void EndProgram(TextInput& input, Console& console, Handlers& handlers) {
+  input.CloseAll();
+  console.HandBack();
+  handlers.Withdraw();
+}
+
+std::optional<std::string_view> StartupMessage(int dos_major, bool memory_ok) {
+  if (dos_major < 2) {
+    return "Requires Dos #2.XX/3.XX";
+  }
+  if (!memory_ok) {
+    return "Program too big to fit in memory";
+  }
+  return std::nullopt;
+}

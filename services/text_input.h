@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "services/errors.h"
+
+/// Reading text files item by item under small positive file numbers. An item
+/// ends at a comma or a line end, leading spaces are dropped, and an item may
+/// stand between double quotes. Files are read in 128-byte blocks; the data
+/// ends at the first byte 26 or the physical end. Every failure is raised as
+/// a numbered error at the caller's site.
+class TextInput {
+ public:
+  TextInput(FileSystem& files, ErrorState& errors);
+
+  /// Opens `name` (cut to 255 characters, letters a-z made upper case) for
+  /// input as `number`. Errors: 64 empty name, 55 number already open, 14 no
+  /// memory, or the translated platform error; the number then stays free.
+  void OpenForInput(int number, std::string_view name, Site site);
+
+  /// The next item, at most 255 characters. Errors: 54 not open, 62 the data
+  /// ends before or inside an item.
+  std::string ReadItem(int number, Site site);
+
+  /// True when the data of `number` has ended; never reads. Error 54 when the
+  /// number is not open.
+  bool EndOfFile(int number, Site site);
+
+  /// Closes `number`; does nothing when it is not open. A platform failure is
+  /// raised after the number has been freed.
+  void Close(int number, Site site);
+
+  /// Closes every open number, ignoring failures (program end).
+  void CloseAll();
+};
