@@ -20,8 +20,7 @@ void WriteFatalReport(Console& console, int number, std::int32_t location) {
   console.WriteRaw("Error" + ReportNumber(number) + " at pgm-ctr:" + ReportNumber(location));
 }
 
-void EndProgram(TextInput& input, Console& console, Handlers& handlers) {
-  input.CloseAll();
+void EndProgram(Console& console, Handlers& handlers) {
   console.HandBack();
   handlers.Withdraw();
 }

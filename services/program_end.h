@@ -7,16 +7,15 @@
 #include "platform/display.h"
 #include "platform/handlers.h"
 #include "services/console.h"
-#include "services/text_input.h"
 
 /// Writes the fatal report: the attribute reset to 0x07, a line end, then raw
 /// "Error", the error number, " at pgm-ctr:" and the location number, each
 /// number with a sign blank before it and a blank after it. No line end.
 void WriteFatalReport(Console& console, int number, std::int32_t location);
 
-/// Program end: closes every open file (failures ignored), hands the screen
+/// Program end, once the caller has closed every open file: hands the screen
 /// back and withdraws the handlers. The caller then exits with code 0.
-void EndProgram(TextInput& input, Console& console, Handlers& handlers);
+void EndProgram(Console& console, Handlers& handlers);
 
 /// The start-up checks: the message that stops the run before its first step,
 /// or nullopt. `dos_major` is the platform's major version, `memory_ok` whether
