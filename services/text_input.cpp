@@ -1,5 +1,6 @@
 #include "services/text_input.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -9,6 +10,17 @@ constexpr std::size_t kNameLimit = 255;
 constexpr char kEndOfData = 26;
 constexpr char kCr = 13;
 constexpr char kLf = 10;
+
+// The bytes that end a run of ordinary characters inside an item.
+constexpr TextInput::ByteSet ByteSetOf(std::string_view bytes) {
+  TextInput::ByteSet set{};
+  for (char b : bytes) {
+    set[static_cast<unsigned char>(b)] = true;
+  }
+  return set;
+}
+constexpr TextInput::ByteSet kUnquotedEnds = ByteSetOf({",\r\n\x1a", 4});
+constexpr TextInput::ByteSet kQuotedEnds = ByteSetOf({"\"\x1a", 2});
 
 constexpr int kNoMemory = 14;
 constexpr int kNotOpen = 54;
@@ -61,12 +73,16 @@ void TextInput::OpenForInput(int number, std::string_view name, Site site) {
 
 std::string TextInput::ReadItem(int number, Site site) {
   InputFile& file = Find(number, site);
-  std::string item;
-  try {
-    item.reserve(kItemLimit);
-  } catch (const std::bad_alloc&) {
-    errors_.Raise(kNoMemory, site);
-  }
+  // The item is gathered here and placed in string memory once it is whole.
+  std::array<char, kItemLimit> buffer;
+  std::size_t size = 0;
+  auto item = [&] {
+    try {
+      return std::string(buffer.data(), size);
+    } catch (const std::bad_alloc&) {
+      errors_.Raise(kNoMemory, site);
+    }
+  };
 
   std::optional<char> c;
   do {
@@ -78,9 +94,10 @@ std::string TextInput::ReadItem(int number, Site site) {
 
   if (*c == '"') {
     while (true) {
+      size += TakeRun(file, std::span(buffer).subspan(size), kQuotedEnds);
       // A full item ends here, before its closing quote.
-      if (item.size() == kItemLimit) {
-        return item;
+      if (size == kItemLimit) {
+        return item();
       }
       c = Take(file, site);
       if (!c) {
@@ -89,33 +106,34 @@ std::string TextInput::ReadItem(int number, Site site) {
       if (*c == '"') {
         break;
       }
-      item += *c;
+      buffer[size++] = *c;
     }
     do {
       c = Take(file, site);
     } while (c && (*c == ' ' || *c == '\t'));
     if (!c || *c == ',') {
-      return item;
+      return item();
     }
     if (*c == kCr || *c == kLf) {
       ConsumeLineEnd(file, *c, site);
     } else {
       PutBack(file);
     }
-    return item;
+    return item();
   }
 
   while (true) {
     if (*c == ',') {
-      return item;
+      return item();
     }
     if (*c == kCr || *c == kLf) {
       ConsumeLineEnd(file, *c, site);
-      return item;
+      return item();
     }
-    item += *c;
-    if (item.size() == kItemLimit) {
-      return item;
+    buffer[size++] = *c;
+    size += TakeRun(file, std::span(buffer).subspan(size), kUnquotedEnds);
+    if (size == kItemLimit) {
+      return item();
     }
     c = Take(file, site);
     if (!c) {
@@ -178,6 +196,19 @@ std::optional<char> TextInput::Take(InputFile& file, Site site) {
     return std::nullopt;
   }
   return file.block[file.position++];
+}
+
+std::size_t TextInput::TakeRun(InputFile& file, std::span<char> room, const ByteSet& ends) {
+  std::size_t end = std::min(file.block_size, file.position + room.size());
+  std::size_t from = file.position;
+  std::size_t at = from;
+  while (at < end && !ends[static_cast<unsigned char>(file.block[at])]) {
+    ++at;
+  }
+  std::copy(file.block.begin() + static_cast<std::ptrdiff_t>(from),
+            file.block.begin() + static_cast<std::ptrdiff_t>(at), room.begin());
+  file.position = at;
+  return at - from;
 }
 
 void TextInput::ConsumeLineEnd(InputFile& file, char first, Site site) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ class TextInput {
   /// Closes every open number, ignoring failures (program end).
   void CloseAll();
 
+  /// A set of byte values, indexed by the byte as unsigned char.
+  using ByteSet = std::array<bool, 256>;
+
  private:
   static constexpr std::size_t kBlockSize = 128;
 
@@ -58,6 +62,10 @@ class TextInput {
   /// The next character, or nullopt (the position unmoved) when the data has
   /// ended.
   std::optional<char> Take(InputFile& file, Site site);
+  /// Takes, from the current block only, the ordinary characters up to the
+  /// first byte of `ends` or the block's end, at most `room.size()` of them,
+  /// into `room`; returns how many. Never reads from the file.
+  static std::size_t TakeRun(InputFile& file, std::span<char> room, const ByteSet& ends);
   /// Steps back over the character that Take delivered last.
   static void PutBack(InputFile& file) { --file.position; }
   /// Consumes the rest of a line end that began with `first` (CR or LF).
