@@ -1,29 +1,42 @@
-// The least a sweep can cost: starts the interpreter for each command line
-// given, one after the other, and waits for each to end. It reads no file and
-// draws nothing, so the time it takes is what starting the processes costs.
+// The least a sweep can cost: starts the interpreter for each command line of
+// a file, one after the other, and waits for each to end. It draws nothing and
+// reads only that file, so the time it takes is what starting the processes
+// costs.
 //
-// Usage: floor INTERPRETER LINE...   (each LINE runs as INTERPRETER /C LINE)
+// Usage: floor INTERPRETER FILE   (each line of FILE runs as INTERPRETER /C LINE)
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: floor INTERPRETER LINE...\n", stderr);
+  if (argc != 3) {
+    std::cerr << "usage: floor INTERPRETER FILE\n";
     return 2;
   }
+  std::ifstream file(argv[2]);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    lines.push_back(line);
+  }
+  if (!file.eof()) {
+    std::cerr << "floor: cannot read " << argv[2] << '\n';
+    return 1;
+  }
   char slash_c[] = "/C";
-  for (int i = 2; i < argc; ++i) {
-    char* child_argv[] = {argv[1], slash_c, argv[i], nullptr};
+  for (std::string& line : lines) {
+    char* child_argv[] = {argv[1], slash_c, line.data(), nullptr};
     pid_t pid = 0;
     int err = ::posix_spawn(&pid, argv[1], nullptr, nullptr, child_argv, environ);
     if (err != 0) {
-      std::fprintf(stderr, "floor: cannot start %s: %s\n", argv[1], std::strerror(err));
+      std::cerr << "floor: cannot start " << argv[1] << ": " << std::strerror(err) << '\n';
       return 1;
     }
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
