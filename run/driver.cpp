@@ -1,5 +1,8 @@
 #include "run/driver.h"
 
+#include "run/area_list.h"
+#include "run/config.h"
+
 namespace {
 
 void DrawHeader(Console& console) {
@@ -15,7 +18,7 @@ void DrawHeader(Console& console) {
 
 }  // namespace
 
-void RunSweep(Console& console) {
+void RunSweep(Console& console, TextInput& input) {
   console.SetColours(15, 1, Site::kRunColours);
   // Modes 2 and 7 have no colour; every other mode keeps the blue background.
   int mode = console.QueryVideoMode();
@@ -23,6 +26,9 @@ void RunSweep(Console& console) {
     console.SetColours(15, 0, Site::kRunColours);
   }
   DrawHeader(console);
+  RunConfig config = ReadConfiguration(input);
+  AreaList areas;
+  CollectAreas(input, areas);
 
   console.WriteText(console.MakeSpaces(30, Site::kClosingSpaces));
   console.EndLine();
