@@ -1,8 +1,5 @@
 #include "run/driver.h"
 
-#include "run/area_list.h"
-#include "run/config.h"
-
 namespace {
 
 void DrawHeader(Console& console) {
@@ -18,7 +15,7 @@ void DrawHeader(Console& console) {
 
 }  // namespace
 
-void RunSweep(Console& console, TextInput& input) {
+void RunSweep(Console& console) {
   console.SetColours(15, 1, Site::kRunColours);
   // Modes 2 and 7 have no colour; every other mode keeps the blue background.
   int mode = console.QueryVideoMode();
@@ -26,9 +23,6 @@ void RunSweep(Console& console, TextInput& input) {
     console.SetColours(15, 0, Site::kRunColours);
   }
   DrawHeader(console);
-  RunConfig config = ReadConfiguration(input);
-  AreaList areas;
-  CollectAreas(input, areas);
 
   console.WriteText(console.MakeSpaces(30, Site::kClosingSpaces));
   console.EndLine();

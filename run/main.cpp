@@ -1,13 +1,10 @@
 #include "platform/display.h"
-#include "platform/environment.h"
-#include "platform/files.h"
 #include "platform/handlers.h"
 #include "platform/system.h"
 #include "run/driver.h"
 #include "services/console.h"
 #include "services/errors.h"
 #include "services/program_end.h"
-#include "services/text_input.h"
 
 int main() {
   std::unique_ptr<Display> display = OpenPlatformDisplay();
@@ -21,14 +18,11 @@ int main() {
 
   ErrorState errors;
   Console console(*display, errors);
-  std::unique_ptr<FileSystem> files = OpenHostFileSystem(ProgramEnvironment());
-  TextInput input(*files, errors);
   try {
-    RunSweep(console, input);
+    RunSweep(console);
   } catch (const FatalError& error) {
     WriteFatalReport(console, error.number, error.location);
   }
-  input.CloseAll();
   EndProgram(console, *handlers);
   return 0;
 }
