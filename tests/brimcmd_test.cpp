@@ -30,6 +30,16 @@ bool SetImmutable(const std::string& directory, bool on) {
   return done;
 }
 
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 struct Outcome {
   int status = -1;
   std::string out;
@@ -82,18 +92,10 @@ class BrimcmdTest : public ::testing::Test {
               const std::string& cwd = ".") {
     Write("io/in", input);
     arguments.insert(arguments.begin(), BRIMCMD_PATH);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-      argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
     std::vector<std::string> entries = {"DOS_DRIVE_C=" + root_.string(), "PATH=/usr/bin:/bin",
                                         "BRIM_MARK=passed on"};
-    std::vector<char*> envp;
-    for (std::string& entry : entries) {
-      envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(entries);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
