@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// One character cell of the text screen: a character byte, shown as its code
@@ -22,7 +23,8 @@ struct Grid {
 
   /// The index of the cell at `row` and `column`, both counted from 1.
   std::size_t Index(int row, int column) const {
-    return static_cast<std::size_t>((row - 1) * width + (column - 1));
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(column - 1);
   }
   Cell& At(int row, int column) { return cells[Index(row, column)]; }
   const Cell& At(int row, int column) const { return cells[Index(row, column)]; }
@@ -52,6 +54,11 @@ class Display {
 
   /// Hides the platform cursor.
   virtual void HideCursor() = 0;
+
+  /// Notes where the console cursor stands, so that a run ended from outside
+  /// (a break or termination request) can still leave the platform cursor
+  /// there. Moves and shows nothing.
+  virtual void NoteCursor(int row, int column) = 0;
 
   /// Sounds the beep of code 7. The caller does not wait for it.
   virtual void Beep() = 0;

@@ -72,11 +72,20 @@ class Console {
   const Grid& grid() const { return grid_; }
 
  private:
+  void Put(std::uint8_t byte);
+  void WriteBytes(std::string_view text);
+  void NewLine();
+  void Fill(int first_row, int last_row);
+  void Show();
+
   Display& display_;
   ErrorState& errors_;
   Grid grid_;
   std::vector<bool> written_;
+  bool any_written_ = false;
   int row_ = 1;
   int column_ = 1;
+  int noted_row_ = 0;
+  int noted_column_ = 0;
   std::uint8_t attribute_ = 0x07;
 };

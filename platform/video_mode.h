@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+/// The PC video mode that this terminal stands for. `columns` is its width (0
+/// when unknown, taken as 80), `no_color` and `term` the values of NO_COLOR
+/// and TERM (empty when unset), `has_terminal` whether there is one at all.
+/// 80 columns or more: mode 3; narrower: mode 1. Without colour (NO_COLOR not
+/// empty, or TERM "dumb"): mode 7 or mode 0 instead. No terminal: mode 3.
+int TerminalVideoMode(int columns, std::string_view no_color, std::string_view term,
+                      bool has_terminal);
+
+/// Whether `mode` shows colours; modes 0, 2 and 7 do not.
+bool ModeShowsColour(int mode);
+
+/// Whether writes to the screen wait for the display's retrace. Only the
+/// 80-column colour modes 2 and 3 ever wait; there `cgasnowchk` (the value of
+/// CGASNOWCHK, empty when unset) beginning with T or Y (either case) always
+/// waits, beginning with F never does, and anything else waits only on a CGA.
+bool WaitsForRetrace(int mode, bool adapter_is_cga, std::string_view cgasnowchk);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/display.h"
+
+/// A display in memory: it answers with the video mode and start cursor it was
+/// given and records everything the console asks of it.
+class FakeDisplay : public Display {
+ public:
+  /// One update as it was asked for: the grid as it stood then, and the flags
+  /// of the cells that were to be sent.
+  struct Sent {
+    Grid grid;
+    std::vector<bool> written;
+  };
+
+  explicit FakeDisplay(int video_mode = 3, std::pair<int, int> start = {1, 1})
+      : mode(video_mode), start_cursor(start) {}
+
+  int VideoMode() override { return mode; }
+  std::pair<int, int> StartCursor() override { return start_cursor; }
+  void Update(const Grid& grid, const std::vector<bool>& written) override {
+    updates.push_back({grid, written});
+  }
+  void ShowCursor(int row, int column) override {
+    cursor_shown = true;
+    shown_cursor = {row, column};
+  }
+  void HideCursor() override { cursor_shown = false; }
+  void NoteCursor(int row, int column) override { noted_cursor = {row, column}; }
+  void Beep() override { ++beeps; }
+  void WriteMessage(std::string_view text) override { messages.emplace_back(text); }
+
+  /// What VideoMode answers; a test may change it during the run.
+  int mode;
+  std::pair<int, int> start_cursor;
+
+  std::vector<Sent> updates;
+  /// The platform cursor is visible until the console hides it.
+  bool cursor_shown = true;
+  /// Where ShowCursor last placed the platform cursor; {0, 0} before that.
+  std::pair<int, int> shown_cursor{0, 0};
+  /// The console cursor as last noted; {0, 0} before that.
+  std::pair<int, int> noted_cursor{0, 0};
+  int beeps = 0;
+  std::vector<std::string> messages;
+};
