@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/spawn_posix.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,16 +30,6 @@ bool SetImmutable(const std::string& directory, bool on) {
     ::close(fd);
   }
   return done;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (std::string& text : texts) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 struct Outcome {
@@ -94,8 +86,8 @@ class BrimcmdTest : public ::testing::Test {
     arguments.insert(arguments.begin(), BRIMCMD_PATH);
     std::vector<std::string> entries = {"DOS_DRIVE_C=" + root_.string(), "PATH=/usr/bin:/bin",
                                         "BRIM_MARK=passed on"};
-    std::vector<char*> argv = Pointers(arguments);
-    std::vector<char*> envp = Pointers(entries);
+    std::vector<char*> argv = SpawnPointers(arguments);
+    std::vector<char*> envp = SpawnPointers(entries);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
