@@ -277,6 +277,8 @@ TEST_F(BrimcmdTest, BuiltInsInAnyCase) {
       {{"/C", "chdir"}, 0, root_.string() + "\n"},
       {{"/C", "Exit 7"}, 7, ""},
       {{"/C", "exit"}, 0, ""},
+      {{"/C", "C: >nul"}, 0, ""},
+      {{"/C", "q:"}, 1, ""},
   };
   for (const Case& c : cases) {
     Outcome outcome = Run(c.arguments);
@@ -288,10 +290,10 @@ TEST_F(BrimcmdTest, BuiltInsInAnyCase) {
 
 TEST_F(BrimcmdTest, InteractiveModeReadsLinesUntilExit) {
   std::string root = root_.string();
-  Outcome outcome = Run({}, "echo one\ncd C:\\MSGS\r\ntype tech\\2.msg\nexit 3\necho never\n");
+  Outcome outcome = Run({}, "echo one\ncd C:\\MSGS\r\nc:\ntype tech\\2.msg\nexit 3\necho never\n");
   EXPECT_EQ(outcome.status, 3);
-  EXPECT_EQ(outcome.out,
-            root + ">one\n" + root + ">" + root + "/msgs>a message\n" + root + "/msgs>");
+  EXPECT_EQ(outcome.out, root + ">one\n" + root + ">" + root + "/msgs>" + root +
+                             "/msgs>a message\n" + root + "/msgs>");
 
   Outcome ended = Run({}, "echo off\necho quiet\nfrob\n");
   EXPECT_EQ(ended.status, 0);
