@@ -91,8 +91,14 @@ class HostFileSystem final : public FileSystem {
       return CallResult::System(kInvalidHandle);
     }
     while (chunk->data.size() - chunk->begin < buffer.size() && !chunk->at_end) {
-      if (CallResult more = ReadAhead(handle, *chunk, buffer.size()); !more.ok()) {
+      CallResult more = ReadAhead(handle, *chunk, buffer.size());
+      // A fault further on waits until its bytes are asked for, as it would
+      // with one host read per block.
+      if (!more.ok() && chunk->data.size() - chunk->begin < buffer.size()) {
         return more;
+      }
+      if (!more.ok()) {
+        break;
       }
     }
     std::size_t n = std::min(buffer.size(), chunk->data.size() - chunk->begin);

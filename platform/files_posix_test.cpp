@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "platform/files.h"
 #include "services/errors.h"
+#include "services/text_input.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +118,33 @@ TEST_F(HostFilesTest, LargeFilesReadThroughTheChunksGiveTheSameBytes) {
     EXPECT_EQ(ReadAll(handle), bytes) << size;
     EXPECT_TRUE(files_->Close(handle).ok());
   }
+}
+
+// Run by the host_read_faults test with the fault shim preloaded: reads of
+// the file named by BRIM_FAULT_EIO_PATH fail from byte 300 on.
+TEST(HostReadFaultTest, AFaultIsMetWhenTheReaderReachesItsBlock) {
+  const char* path = std::getenv("BRIM_FAULT_EIO_PATH");
+  if (path == nullptr) {
+    GTEST_SKIP() << "needs the fault shim preloaded, as the host_read_faults test runs it";
+  }
+  std::ofstream(path, std::ios::binary) << std::string(200, 'X') << "\r\n"
+                                        << std::string(100, 'Y') << "\r\n";
+  std::unique_ptr<FileSystem> files = OpenHostFileSystem({});
+  ErrorState errors;
+  TextInput input(*files, errors);
+  // The host is asked for far more than the first block at once; the fault
+  // it meets there must not fail the blocks before it.
+  input.OpenForInput(1, path, Site::kAreasOpen);
+  EXPECT_EQ(input.ReadItem(1, Site::kAreasRead), std::string(200, 'X'));
+  try {
+    input.ReadItem(1, Site::kAreasRead);
+    ADD_FAILURE() << "the block from byte 256 was read";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.number, 72);
+    EXPECT_EQ(e.location, static_cast<std::int32_t>(Site::kAreasRead));
+  }
+  input.CloseAll();
+  fs::remove(path);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/dos_names.h"
 #include "platform/errno_posix.h"
 #include "platform/process.h"
+#include "platform/spawn_posix.h"
 
 namespace {
 
@@ -50,16 +51,6 @@ std::vector<std::string> Arguments(std::string_view program, std::string_view ta
   return arguments;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (std::string& text : texts) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // A missing program file is told apart from a missing directory on its way,
 // as the DOS loader does.
 bool DirectoryExists(const std::string& path) {
@@ -85,8 +76,8 @@ class PosixProcessStarter : public ProcessStarter {
 
     std::vector<std::string> arguments = Arguments(program, tail);
     std::vector<std::string> entries = environment;
-    std::vector<char*> argv = Pointers(arguments);
-    std::vector<char*> envp = Pointers(entries);
+    std::vector<char*> argv = SpawnPointers(arguments);
+    std::vector<char*> envp = SpawnPointers(entries);
 
     pid_t pid = 0;
     // No PATH search: the name is taken as it stands, relative to the current

@@ -1,8 +1,10 @@
-// A preload library for whole-program tests: every read from the file named
-// by BRIM_FAULT_EIO_PATH fails with EIO, as a failing disk would make it.
-// The file is told by its device and inode, so whatever name or directory
-// the program opens it through, and however glibc routes the open, it is
-// caught. Opening, seeking and closing it work as usual.
+// A preload library for whole-program tests: reads from the file named by
+// BRIM_FAULT_EIO_PATH fail with EIO from the byte offset BRIM_FAULT_EIO_OFFSET
+// on (0 when unset), as a disk with a bad sector there would fail them: a read
+// that starts before the offset returns the bytes up to it, one that starts
+// at or after it fails. The file is told by its device and inode, so whatever
+// name or directory the program opens it through, and however glibc routes
+// the open, it is caught. Opening, seeking and closing it work as usual.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -45,6 +48,29 @@ int Track(int fd) {
 
 bool Faulty(int fd) {
   return fd >= 0 && fd < kMaxTrackedFd && faulty[fd];
+}
+
+off_t FaultOffset() {
+  const char* offset = std::getenv("BRIM_FAULT_EIO_OFFSET");
+  return offset == nullptr ? 0 : static_cast<off_t>(std::strtoll(offset, nullptr, 10));
+}
+
+// How many of `count` bytes at `position` a read may still return; -1 when it
+// must fail.
+ssize_t Allowed(off_t position, size_t count) {
+  off_t fault = FaultOffset();
+  if (position < 0 || position >= fault) {
+    return -1;
+  }
+  return static_cast<ssize_t>(std::min<off_t>(static_cast<off_t>(count), fault - position));
+}
+
+ssize_t TotalLength(const iovec* vectors, int count) {
+  size_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    total += vectors[i].iov_len;
+  }
+  return static_cast<ssize_t>(total);
 }
 
 mode_t ModeArgument(int flags, va_list args) {
@@ -134,33 +160,60 @@ int __openat64_2(int dirfd, const char* path, int flags) {
 
 ssize_t read(int fd, void* buffer, size_t count) {
   static auto next = Next<ReadFn>("read");
-  return Faulty(fd) ? Fail() : next(fd, buffer, count);
+  if (!Faulty(fd)) {
+    return next(fd, buffer, count);
+  }
+  ssize_t allowed = Allowed(::lseek(fd, 0, SEEK_CUR), count);
+  return allowed < 0 ? Fail() : next(fd, buffer, static_cast<size_t>(allowed));
 }
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
 ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
   static auto next = Next<ReadChkFn>("__read_chk");
-  return Faulty(fd) ? Fail() : next(fd, buffer, count, size);
+  if (!Faulty(fd)) {
+    return next(fd, buffer, count, size);
+  }
+  ssize_t allowed = Allowed(::lseek(fd, 0, SEEK_CUR), count);
+  return allowed < 0 ? Fail() : next(fd, buffer, static_cast<size_t>(allowed), size);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static auto next = Next<PreadFn>("pread");
-  return Faulty(fd) ? Fail() : next(fd, buffer, count, offset);
+  if (!Faulty(fd)) {
+    return next(fd, buffer, count, offset);
+  }
+  ssize_t allowed = Allowed(offset, count);
+  return allowed < 0 ? Fail() : next(fd, buffer, static_cast<size_t>(allowed), offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   static auto next = Next<PreadFn>("pread64");
-  return Faulty(fd) ? Fail() : next(fd, buffer, count, offset);
+  if (!Faulty(fd)) {
+    return next(fd, buffer, count, offset);
+  }
+  ssize_t allowed = Allowed(offset, count);
+  return allowed < 0 ? Fail() : next(fd, buffer, static_cast<size_t>(allowed), offset);
 }
 
+// Vector reads are not cut short: they fail whenever they would reach the
+// faulty offset.
 ssize_t readv(int fd, const iovec* vectors, int count) {
   static auto next = Next<ReadvFn>("readv");
-  return Faulty(fd) ? Fail() : next(fd, vectors, count);
+  if (Faulty(fd) &&
+      Allowed(::lseek(fd, 0, SEEK_CUR), static_cast<size_t>(TotalLength(vectors, count))) !=
+          TotalLength(vectors, count)) {
+    return Fail();
+  }
+  return next(fd, vectors, count);
 }
 
 ssize_t preadv(int fd, const iovec* vectors, int count, off_t offset) {
   static auto next = Next<PreadvFn>("preadv");
-  return Faulty(fd) ? Fail() : next(fd, vectors, count, offset);
+  if (Faulty(fd) && Allowed(offset, static_cast<size_t>(TotalLength(vectors, count))) !=
+                        TotalLength(vectors, count)) {
+    return Fail();
+  }
+  return next(fd, vectors, count, offset);
 }
 
 int close(int fd) {

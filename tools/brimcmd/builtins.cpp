@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -88,6 +89,36 @@ int ChangeDirectory(const Command& command, Session& session, int out) {
   return 0;
 }
 
+bool IsDriveWord(std::string_view word) {
+  return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) != 0 &&
+         word[1] == ':';
+}
+
+// There is one current directory, not one per drive: a directory on the drive
+// stays current, as DOS keeps the drive's own; else the drive's root becomes it.
+int ChangeDrive(const Command& command, Session& session) {
+  if (command.words.size() > 1) {
+    return SyntaxError();
+  }
+  HostName root = ResolveDosName(command.words.front(), session.environment);
+  if (!root.status.ok()) {
+    Complain("Invalid drive specification");
+    return kFailed;
+  }
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  std::filesystem::path top = std::filesystem::canonical(root.path, error);
+  if (!error &&
+      std::mismatch(top.begin(), top.end(), current.begin(), current.end()).first == top.end()) {
+    return 0;
+  }
+  if (::chdir(root.path.c_str()) != 0) {
+    Complain("Invalid drive specification");
+    return kFailed;
+  }
+  return 0;
+}
+
 int Delete(const Command& command, Session& session) {
   if (command.words.size() != 2) {
     return SyntaxError();
@@ -152,6 +183,9 @@ int Type(const Command& command, Session& session, int out) {
 }  // namespace
 
 bool IsBuiltin(std::string_view name) {
+  if (IsDriveWord(name)) {
+    return true;
+  }
   std::string upper = Upper(name);
   for (std::string_view known : kNames) {
     if (upper == known) {
@@ -180,6 +214,9 @@ int RunBuiltin(const Command& command, Session& session, int out) {
   }
   if (name == "DEL" || name == "ERASE") {
     return Delete(command, session);
+  }
+  if (IsDriveWord(name)) {
+    return ChangeDrive(command, session);
   }
   if (name == "TYPE") {
     return Type(command, session, out);

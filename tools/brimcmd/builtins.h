@@ -18,7 +18,7 @@ struct Session {
 };
 
 /// True when `name` is a built-in command, in any letter case: COPY, ECHO,
-/// REM, EXIT, CD, CHDIR, DEL, ERASE, TYPE.
+/// REM, EXIT, CD, CHDIR, DEL, ERASE, TYPE, or a drive ("C:").
 bool IsBuiltin(std::string_view name);
 
 /// Carries out the built-in command `command` (its first word a built-in
@@ -35,4 +35,7 @@ bool IsBuiltin(std::string_view name);
 ///   one.
 /// - DEL or ERASE file: deletes one file.
 /// - TYPE file: writes the file's contents.
+/// - X: (a drive alone): makes the drive current. With one current directory
+///   for all drives, a directory on that drive stays current; otherwise the
+///   drive's root becomes current.
 int RunBuiltin(const Command& command, Session& session, int out);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/spawn_posix.h"
 #include "tools/brimcmd/lookup.h"
 #include "tools/brimcmd/names.h"
 #include "tools/brimcmd/output.h"
@@ -72,16 +73,6 @@ class Streams {
   std::vector<int> opened_;
 };
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (std::string& text : texts) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // Starts the program a command names; its process id, or -1 after saying why
 // it could not be started.
 pid_t StartProgram(const Command& command, const Streams& streams, Session& session) {
@@ -96,8 +87,8 @@ pid_t StartProgram(const Command& command, const Streams& streams, Session& sess
     arguments.push_back(HostArgument(command.words[i], session.environment));
   }
   std::vector<std::string> entries = session.environment;
-  std::vector<char*> argv = Pointers(arguments);
-  std::vector<char*> envp = Pointers(entries);
+  std::vector<char*> argv = SpawnPointers(arguments);
+  std::vector<char*> envp = SpawnPointers(entries);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -1,0 +1,159 @@
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/ansi_render.h"
+#include "platform/display.h"
+#include "platform/environment.h"
+#include "platform/terminal_posix.h"
+#include "platform/video_mode.h"
+
+namespace {
+
+TerminalHandBack published_terminal = {-1, 1, 1};
+
+std::string ValueOf(const Environment& environment, std::string_view name) {
+  return std::string(EnvironmentValue(environment, name).value_or(""));
+}
+
+void WriteText(int fd, std::string_view text) {
+  WriteAll(fd, text.data(), text.size());
+}
+
+// The controlling terminal, which is not standard output: redirecting that
+// leaves the screen as it is.
+class TerminalDisplay final : public Display {
+ public:
+  TerminalDisplay(int fd, const Environment& environment)
+      : fd_(fd), no_color_(ValueOf(environment, "NO_COLOR")), term_(ValueOf(environment, "TERM")) {
+    int mode = VideoMode();
+    style_.colour = ModeShowsColour(mode);
+    style_.utf8 = LocaleIsUtf8(ValueOf(environment, "LC_ALL"), ValueOf(environment, "LC_CTYPE"),
+                               ValueOf(environment, "LANG"));
+    // CGASNOWCHK asks for writes that wait for the display's retrace. On a
+    // terminal that wait means no more than the synchronized output that every
+    // update already uses, so either answer sends the same bytes.
+    static_cast<void>(WaitsForRetrace(mode, false, ValueOf(environment, "CGASNOWCHK")));
+    published_terminal.fd = fd_;
+  }
+
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  ~TerminalDisplay() override {
+    published_terminal.fd = -1;
+    close(fd_);
+  }
+
+  int VideoMode() override {
+    winsize size{};
+    int columns = ioctl(fd_, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    return TerminalVideoMode(columns, no_color_, term_, true);
+  }
+
+  // Asking the terminal (CSI 6n) means reading its answer from the tty, which
+  // needs raw mode and a timeout, and would swallow keys typed ahead for the
+  // commands the run starts. The run clears the screen before it writes
+  // anything, so the top-left corner serves as well.
+  std::pair<int, int> StartCursor() override { return {1, 1}; }
+
+  void Update(const Grid& grid, const std::vector<bool>& written) override {
+    WriteText(fd_, RenderUpdate(grid, written, style_));
+  }
+
+  void ShowCursor(int row, int column) override {
+    char bytes[kHandBackSize];
+    WriteAll(fd_, bytes, FormatHandBack(bytes, row, column));
+  }
+
+  void HideCursor() override { WriteText(fd_, "\x1b[?25l"); }
+
+  void NoteCursor(int row, int column) override {
+    published_terminal.row = row;
+    published_terminal.column = column;
+  }
+
+  void Beep() override { WriteText(fd_, "\a"); }
+
+  void WriteMessage(std::string_view text) override { WriteText(fd_, text); }
+
+ private:
+  int fd_;
+  std::string no_color_;
+  std::string term_;
+  RenderStyle style_;
+};
+
+// No controlling terminal, as under cron or in CI: the run goes on with its
+// screen in memory only.
+class AbsentDisplay final : public Display {
+ public:
+  int VideoMode() override { return TerminalVideoMode(0, "", "", false); }
+  std::pair<int, int> StartCursor() override { return {1, 1}; }
+  void Update(const Grid& /*grid*/, const std::vector<bool>& /*written*/) override {}
+  void ShowCursor(int /*row*/, int /*column*/) override {}
+  void HideCursor() override {}
+  void NoteCursor(int /*row*/, int /*column*/) override {}
+  void Beep() override {}
+  void WriteMessage(std::string_view /*text*/) override {}
+};
+
+char* AppendDigits(char* out, int value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && count < 12);
+  while (count > 0) {
+    *out++ = digits[--count];
+  }
+  return out;
+}
+
+char* AppendText(char* out, std::string_view text) {
+  for (char c : text) {
+    *out++ = c;
+  }
+  return out;
+}
+
+}  // namespace
+
+TerminalHandBack& PublishedTerminal() {
+  return published_terminal;
+}
+
+std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column) {
+  char* end = AppendText(out, "\x1b[?2026l\x1b[0m\x1b[");
+  end = AppendDigits(end, row < 1 ? 1 : row);
+  *end++ = ';';
+  end = AppendDigits(end, column < 1 ? 1 : column);
+  end = AppendText(end, "H\x1b[?25h");
+  return static_cast<std::size_t>(end - out);
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t done = write(fd, bytes, size);
+    if (done < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    bytes += done;
+    size -= static_cast<std::size_t>(done);
+  }
+}
+
+std::unique_ptr<Display> OpenPlatformDisplay() {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return std::make_unique<AbsentDisplay>();
+  }
+  return std::make_unique<TerminalDisplay>(fd, ProgramEnvironment());
+}

@@ -1,0 +1,304 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/spawn_posix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where permissions do not bite (root), an immutable directory does.
+bool SetImmutable(const std::string& directory, bool on) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return done;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A node in a temporary directory, drive C: at its root, and brimcmd run there
+// as the sweep runs it.
+class BrimcmdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            (std::string("brimcmd_") + test->name() + "_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "node");
+    fs::create_directories(root_ / "msgs" / "tech");
+    fs::create_directories(root_ / "io");
+    Write("node/BSWP.DAT", "template\n");
+    Write("msgs/tech/2.msg", "a message\n");
+  }
+  void TearDown() override {
+    SetImmutable(Host("msgs/tech"), false);
+    fs::permissions(root_ / "msgs" / "tech", fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+
+  void Write(const std::string& relative, const std::string& text) {
+    std::ofstream(root_ / relative, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string Host(const std::string& relative) const { return (root_ / relative).string(); }
+  std::vector<std::string> Names(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / relative)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Runs brimcmd with `arguments` in `cwd` (below the root), `input` on its
+  // standard input.
+  Outcome Run(std::vector<std::string> arguments, const std::string& input = "",
+              const std::string& cwd = ".") {
+    Write("io/in", input);
+    arguments.insert(arguments.begin(), BRIMCMD_PATH);
+    std::vector<std::string> entries = {"DOS_DRIVE_C=" + root_.string(), "PATH=/usr/bin:/bin",
+                                        "BRIM_MARK=passed on"};
+    std::vector<char*> argv = SpawnPointers(arguments);
+    std::vector<char*> envp = SpawnPointers(entries);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, Host("io/in").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, Host("io/out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, Host("io/err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, Host(cwd).c_str());
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = Read("io/out");
+    outcome.err = Read("io/err");
+    return outcome;
+  }
+
+  // Runs one command line as the sweep does: "/C" and the line.
+  Outcome Line(const std::string& line, const std::string& cwd = ".") {
+    return Run({"/C", line}, "", cwd);
+  }
+
+  fs::path root_;
+};
+
+constexpr const char* kCopied = "        1 file(s) copied.\n";
+
+TEST_F(BrimcmdTest, CopyReplacesTheFileFoundWhateverItsCase) {
+  Write("msgs/tech/LASTREAD", "old contents, longer than the new\n");
+  fs::permissions(Host("msgs/tech/LASTREAD"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  Outcome outcome = Line("Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, kCopied);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(Read("msgs/tech/LASTREAD"), "template\n");
+  // No second file beside it, no temporary file left, the permissions kept.
+  EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "LASTREAD"}));
+  EXPECT_EQ(fs::status(Host("msgs/tech/LASTREAD")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(BrimcmdTest, CopyMakesANewFileUnderItsNameAsWritten) {
+  Outcome outcome = Line("Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread >nul");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(Read("msgs/tech/Lastread"), "template\n");
+  EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+TEST_F(BrimcmdTest, CopyIntoADirectoryKeepsTheSourceName) {
+  Write("msgs/tech/bswp.dat", "older\n");
+  EXPECT_EQ(Line("copy c:\\node\\bswp.dat C:\\MSGS").status, 0);
+  EXPECT_EQ(Read("msgs/BSWP.DAT"), "template\n");
+  // Into a directory that already holds the name in another case.
+  EXPECT_EQ(Line("COPY node/BSWP.DAT msgs\\TECH\\").status, 0);
+  EXPECT_EQ(Read("msgs/tech/bswp.dat"), "template\n");
+  EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "bswp.dat"}));
+}
+
+TEST_F(BrimcmdTest, FailedCopiesSayWhyAndChangeNothing) {
+  Write("msgs/tech/Lastread", "old\n");
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"Copy C:\\NODE\\MISSING.DAT C:\\MSGS\\TECH\\Lastread",
+       "File not found - C:\\NODE\\MISSING.DAT\n"},
+      {"Copy C:\\NONE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread", "Path not found - C:\\NONE\\BSWP.DAT\n"},
+      {"Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\NONE\\Lastread",
+       "Path not found - C:\\MSGS\\NONE\\Lastread\n"},
+      {"Copy C:\\MSGS\\TECH\\LASTREAD C:\\MSGS\\TECH\\Lastread",
+       "File cannot be copied onto itself - C:\\MSGS\\TECH\\Lastread\n"},
+      {"Copy C:\\NODE C:\\MSGS\\TECH\\Lastread", "Cannot copy a directory - C:\\NODE\n"},
+      {"Copy C:\\NODE\\BSWP.DAT", "The syntax of the command is incorrect.\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = Line(c.line + " >nul");
+    EXPECT_EQ(outcome.status, 1) << c.line;
+    EXPECT_EQ(outcome.err, c.message) << c.line;
+    EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n") << c.line;
+  }
+  EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+TEST_F(BrimcmdTest, ACopyThatCannotReadItsSourceLeavesTheOldFileWhole) {
+  Write("msgs/tech/Lastread", "old\n");
+  // Opens as a file, but the first read fails.
+  Outcome outcome = Line("Copy /proc/self/mem C:\\MSGS\\TECH\\Lastread");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.err.starts_with("Cannot read /proc/self/mem: ")) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
+  EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+TEST_F(BrimcmdTest, ACopyIntoADirectoryItCannotWriteLeavesTheOldFileWhole) {
+  Write("msgs/tech/Lastread", "old\n");
+  fs::permissions(root_ / "msgs" / "tech", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(Host("msgs/tech").c_str(), W_OK) == 0 && !SetImmutable(Host("msgs/tech"), true)) {
+    GTEST_SKIP() << "running with privileges that write into any directory";
+  }
+  Outcome outcome = Line("Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(
+      outcome.err.starts_with("Cannot write to the directory of C:\\MSGS\\TECH\\Lastread: "))
+      << outcome.err;
+  EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
+  EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+TEST_F(BrimcmdTest, RedirectionsWhereverTheyStand) {
+  Write("words.txt", "pear\napple\n");
+  EXPECT_EQ(Line("echo hidden >nul").out, "");
+  EXPECT_EQ(Line("echo hidden>NUL:").out, "");
+  EXPECT_EQ(Line(">c:\\msgs\\nul.txt echo hidden").out, "");
+  EXPECT_EQ(Line(" >nul").status, 0);
+
+  EXPECT_EQ(Line("echo one>Log.txt").out, "");
+  EXPECT_EQ(Line("echo two >> LOG.TXT").status, 0);
+  EXPECT_EQ(Read("Log.txt"), "one\ntwo \n");
+  EXPECT_EQ(Line("sort <WORDS.TXT > sorted.txt").status, 0);
+  EXPECT_EQ(Read("sorted.txt"), "apple\npear\n");
+
+  Outcome missing = Line("sort < none.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "File not found - none.txt\n");
+}
+
+TEST_F(BrimcmdTest, APipeFeedsOneCommandIntoTheNext) {
+  Write("words.txt", "pear\napple\nfig\n");
+  EXPECT_EQ(Line("type words.txt | sort | head -n 2").out, "apple\nfig\n");
+  EXPECT_EQ(Line("ECHO shout | tr a-z A-Z").out, "SHOUT \n");
+  Outcome outcome = Line("echo x | nosuchtool");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "Bad command or file name\n");
+}
+
+TEST_F(BrimcmdTest, ProgramsGetHostPathsForDosPaths) {
+  Write("node/Show", "#!/bin/sh\nprintf '[%s]' \"$@\" \"$BRIM_MARK\"\n");
+  fs::permissions(Host("node/Show"), fs::perms::owner_all);
+  Outcome outcome =
+      Line("SHOW /D14 C:\\MSGS\\TECH c:\\msgs\\tech\\Lastread \"two words\" C:\\NONE\\X", "node");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "[/D14][" + Host("msgs/tech") + "][" + Host("msgs/tech/Lastread") +
+                             "][two words][C:\\NONE\\X][passed on]");
+  // Found through the drive as a path, too; its exit status passes on.
+  EXPECT_EQ(Line("c:\\node\\show").out, "[passed on]");
+  EXPECT_EQ(Line("false").status, 1);
+}
+
+TEST_F(BrimcmdTest, NothingReachesAShell) {
+  Write("node/noformat", "touch ran\n");
+  fs::permissions(Host("node/noformat"), fs::perms::owner_all);
+  Outcome echo = Line("echo a; touch ran && $(touch ran) `touch ran` %PATH% *");
+  EXPECT_EQ(echo.out, "a; touch ran && $(touch ran) `touch ran` %PATH% *\n");
+  Outcome script = Line("C:\\NODE\\NOFORMAT");
+  EXPECT_EQ(script.status, 1);
+  EXPECT_FALSE(fs::exists(root_ / "ran"));
+}
+
+TEST_F(BrimcmdTest, AnUnknownCommandIsABadCommand) {
+  Outcome outcome = Line("PURGE /D14 C:\\MSGS\\TECH >nul");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "Bad command or file name\n");
+}
+
+TEST_F(BrimcmdTest, BuiltInsInAnyCase) {
+  Write("msgs/tech/old.msg", "x");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"/c", "Echo", "joined", "with", "blanks"}, 0, "joined with blanks\n"},
+      {{"/C", "ECHO"}, 0, "ECHO is on.\n"},
+      {{"/C", "rem nothing > here"}, 0, ""},
+      {{"/C", "TYPE C:\\MSGS\\TECH\\2.MSG"}, 0, "a message\n"},
+      {{"/C", "del C:\\MSGS\\TECH\\OLD.MSG"}, 0, ""},
+      {{"/C", "erase C:\\MSGS\\TECH\\OLD.MSG"}, 1, ""},
+      {{"/C", "chdir"}, 0, root_.string() + "\n"},
+      {{"/C", "Exit 7"}, 7, ""},
+      {{"/C", "exit"}, 0, ""},
+      {{"/C", "C: >nul"}, 0, ""},
+      {{"/C", "q:"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, c.status) << c.arguments[1];
+    EXPECT_EQ(outcome.out, c.out) << c.arguments[1];
+  }
+  EXPECT_FALSE(fs::exists(root_ / "msgs" / "tech" / "old.msg"));
+}
+
+TEST_F(BrimcmdTest, InteractiveModeReadsLinesUntilExit) {
+  std::string root = root_.string();
+  Outcome outcome = Run({}, "echo one\ncd C:\\MSGS\r\nc:\ntype tech\\2.msg\nexit 3\necho never\n");
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_EQ(outcome.out, root + ">one\n" + root + ">" + root + "/msgs>" + root +
+                             "/msgs>a message\n" + root + "/msgs>");
+
+  Outcome ended = Run({}, "echo off\necho quiet\nfrob\n");
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.out, root + ">quiet\n");
+  EXPECT_EQ(ended.err, "Bad command or file name\n");
+}
+
+}  // namespace

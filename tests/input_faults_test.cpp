@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "services/errors.h"
+#include "tests/tmux_screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kConfig = "C:\r\necho quiet\r\necho pre\r\nrem\r\n";
+
+// The fatal report as the screen shows it, numbers with their blanks.
+std::string Report(int number, Site site) {
+  return "Error " + std::to_string(number) +
+         "  at pgm-ctr: " + std::to_string(static_cast<int>(site)) + " ";
+}
+
+class InputFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    node_ = fs::temp_directory_path() /
+            ("input_faults_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(node_);
+    fs::create_directories(node_);
+  }
+  void TearDown() override { fs::remove_all(node_); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(node_ / name, std::ios::binary) << bytes;
+  }
+
+  // The program in a terminal of its own, in the node's directory.
+  TerminalRun Run(std::vector<std::string> environment) {
+    environment.insert(environment.end(), {"TERM=tmux-256color", "LANG=C.UTF-8",
+                                           "PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + node_.string(),
+                                           // The shim stands before the sanitizer runtime.
+                                           "ASAN_OPTIONS=verify_asan_link_order=0"});
+    return RunInTerminal({{BRIMSWEEP_PATH}, environment, node_.string()});
+  }
+
+  // Checks that the run ended with `report` below the header, and nothing else.
+  static void ExpectReport(const TerminalRun& run, const std::string& report) {
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.screen.Row(3), std::string(80, ' '));
+    EXPECT_EQ(run.screen.Text(4, 1, static_cast<int>(report.size())), report);
+    EXPECT_EQ(run.screen.Row(5), std::string(80, ' '));
+  }
+
+  fs::path node_;
+};
+
+TEST_F(InputFaultsTest, AReadFaultInTheConfigurationIsReportedWhereItsBlockIsRead) {
+  struct Case {
+    const char* what;
+    std::string bswp_cfg;
+    int fault_offset;
+    Site site;
+  } cases[] = {
+      // The first block is read when the file is opened.
+      {"first block", std::string(kConfig), 0, Site::kConfigOpen},
+      // A first item longer than a block reaches the second one.
+      {"second block", "C:\\" + std::string(140, 'D') + "\r\n" + std::string(kConfig), 128,
+       Site::kConfigRead1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("bswp.cfg", c.bswp_cfg);
+    TerminalRun run =
+        Run({"LD_PRELOAD=" FAULT_SHIM_PATH, "BRIM_FAULT_EIO_PATH=" + (node_ / "bswp.cfg").string(),
+             "BRIM_FAULT_EIO_OFFSET=" + std::to_string(c.fault_offset)});
+    ExpectReport(run, Report(72, c.site));
+  }
+}
+
+TEST_F(InputFaultsTest, AConfigurationThatCannotBeOpenedForPermissionIsAccessDenied) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "running as root, where file permissions do not refuse an open";
+  }
+  Write("bswp.cfg", std::string(kConfig));
+  fs::permissions(node_ / "bswp.cfg", fs::perms::none);
+  ExpectReport(Run({}), Report(75, Site::kConfigOpen));
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include "tests/tmux_screen.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr std::string_view kDoneTitle = "brim-run-done";
+constexpr auto kLongestWait = std::chrono::seconds(30);
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs a tool without a shell and gives its standard output.
+std::string RunTool(const std::vector<std::string>& argv) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) {
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));  // NOLINT: exec does not write them
+  }
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipe_fds[0]);
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  return output;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+// One private tmux server, ended with the object.
+class TmuxServer {
+ public:
+  TmuxServer()
+      : socket_("brim-e2e-" + std::to_string(getpid()) + "-" + std::to_string(next_number_++)) {}
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+  // The server leaves its socket file behind.
+  ~TmuxServer() {
+    std::string socket_path = Trimmed(Run({"display", "-p", "#{socket_path}"}));
+    Run({"kill-server"});
+    if (!socket_path.empty()) {
+      std::filesystem::remove(socket_path);
+    }
+  }
+
+  std::string Run(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+    return RunTool(args);
+  }
+
+ private:
+  static inline int next_number_ = 0;
+  std::string socket_;
+};
+
+struct Attributes {
+  int fg = -1;
+  int bg = -1;
+  bool bold = false;
+  bool underline = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
+void ApplySgr(Attributes& attrs, std::string_view params) {
+  std::vector<int> values;
+  int value = 0;
+  bool any = false;
+  for (char c : params) {
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      any = true;
+    } else {
+      values.push_back(any ? value : 0);
+      value = 0;
+      any = false;
+    }
+  }
+  values.push_back(any ? value : 0);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    int v = values[i];
+    if (v == 0) {
+      attrs = Attributes{};
+    } else if (v == 1) {
+      attrs.bold = true;
+    } else if (v == 4) {
+      attrs.underline = true;
+    } else if (v == 5 || v == 6) {
+      attrs.blink = true;
+    } else if (v == 7) {
+      attrs.reverse = true;
+    } else if (v == 22) {
+      attrs.bold = false;
+    } else if (v == 24) {
+      attrs.underline = false;
+    } else if (v == 25) {
+      attrs.blink = false;
+    } else if (v == 27) {
+      attrs.reverse = false;
+    } else if (v >= 30 && v <= 37) {
+      attrs.fg = v - 30;
+    } else if (v >= 40 && v <= 47) {
+      attrs.bg = v - 40;
+    } else if (v >= 90 && v <= 97) {
+      attrs.fg = v - 90 + 8;
+    } else if (v >= 100 && v <= 107) {
+      attrs.bg = v - 100 + 8;
+    } else if (v == 39) {
+      attrs.fg = -1;
+    } else if (v == 49) {
+      attrs.bg = -1;
+    } else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+      (v == 38 ? attrs.fg : attrs.bg) = values[i + 2];
+      i += 2;
+    } else if ((v == 38 || v == 48) && i + 4 < values.size() && values[i + 1] == 2) {
+      // A direct colour is not one of the numbered ones.
+      (v == 38 ? attrs.fg : attrs.bg) = 256;
+      i += 4;
+    }
+  }
+}
+
+}  // namespace
+
+const ScreenCell& Screen::At(int row, int column) const {
+  return cells.at(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(column - 1));
+}
+
+std::string Screen::Text(int row, int column, int length) const {
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    text += At(row, column + i).text;
+  }
+  return text;
+}
+
+std::string Screen::Row(int row) const {
+  return Text(row, 1, width);
+}
+
+Screen ParseCapture(std::string_view capture, int width, int height) {
+  Screen screen;
+  screen.width = width;
+  screen.height = height;
+  screen.cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  Attributes attrs;
+  int row = 0;
+  int column = 0;
+  std::size_t i = 0;
+  while (i < capture.size() && row < height) {
+    auto byte = static_cast<unsigned char>(capture[i]);
+    if (byte == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < capture.size() && (capture[end] < 0x40 || capture[end] > 0x7e)) {
+        ++end;
+      }
+      if (end < capture.size() && capture[end] == 'm') {
+        ApplySgr(attrs, capture.substr(i + 2, end - i - 2));
+      }
+      i = end + 1;
+      continue;
+    }
+    if (byte == 0x1b && i + 1 < capture.size() && capture[i + 1] == ']') {
+      std::size_t end = capture.find_first_of("\a\x1b", i + 2);
+      i = end == std::string_view::npos ? capture.size() : end + (capture[end] == '\a' ? 1 : 2);
+      continue;
+    }
+    if (byte == '\n') {
+      ++row;
+      column = 0;
+      ++i;
+      continue;
+    }
+    std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    if (column < width) {
+      ScreenCell& cell =
+          screen.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(column)];
+      cell.text = std::string(capture.substr(i, length));
+      cell.fg = attrs.fg;
+      cell.bg = attrs.bg;
+      cell.bold = attrs.bold;
+      cell.underline = attrs.underline;
+      cell.blink = attrs.blink;
+      cell.reverse = attrs.reverse;
+    }
+    ++column;
+    i += length;
+  }
+  return screen;
+}
+
+TerminalRun RunInTerminal(const TerminalCommand& command) {
+  std::filesystem::path files =
+      std::filesystem::temp_directory_path() /
+      ("brim-e2e-" + std::to_string(getpid()) + "-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(files);
+  std::filesystem::path out = files / "stdout";
+  std::filesystem::path err = files / "stderr";
+  std::filesystem::path rc = files / "rc";
+
+  std::string line;
+  if (!command.directory.empty()) {
+    line += "cd " + Quoted(command.directory) + " && ";
+  }
+  line += "env -i";
+  for (const std::string& entry : command.environment) {
+    line += " " + Quoted(entry);
+  }
+  for (const std::string& arg : command.argv) {
+    line += " " + Quoted(arg);
+  }
+  line += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+  line += "; echo $? >" + Quoted(rc.string());
+  // The title changes only after the exit code is safe in its file.
+  line += "; printf '\\033]2;%s\\033\\\\' " + Quoted(kDoneTitle) + "; exec sleep 600";
+
+  TmuxServer tmux;
+  tmux.Run({"new-session", "-d", "-s", "run", "-x", std::to_string(command.width), "-y",
+            std::to_string(command.height), line, ";", "set", "-g", "window-size", "manual"});
+
+  TerminalRun run;
+  auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+  for (;;) {
+    run.finished = Trimmed(tmux.Run({"display", "-p", "-t", "run", "#{pane_title}"})) == kDoneTitle;
+    if (run.finished || std::chrono::steady_clock::now() >= deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  run.screen = ParseCapture(tmux.Run({"capture-pane", "-p", "-e", "-N", "-t", "run"}),
+                            command.width, command.height);
+  std::istringstream cursor(
+      tmux.Run({"display", "-p", "-t", "run", "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
+  int x = -1;
+  int y = -1;
+  int flag = 0;
+  cursor >> x >> y >> flag;
+  run.screen.cursor_column = x + 1;
+  run.screen.cursor_row = y + 1;
+  run.screen.cursor_visible = flag == 1;
+  if (run.finished) {
+    std::istringstream(ReadFile(rc)) >> run.exit_code;
+  }
+  run.standard_output = ReadFile(out);
+  run.standard_error = ReadFile(err);
+  std::filesystem::remove_all(files);
+  return run;
+}
