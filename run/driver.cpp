@@ -1,5 +1,8 @@
 #include "run/driver.h"
 
+#include "run/area_list.h"
+#include "run/config.h"
+
 namespace {
 
 void DrawHeader(Console& console) {
@@ -15,7 +18,8 @@ void DrawHeader(Console& console) {
 
 }  // namespace
 
-void RunSweep(Console& console) {
+void RunSweep(const SweepServices& services) {
+  Console& console = services.console;
   console.SetColours(15, 1, Site::kRunColours);
   // Modes 2 and 7 have no colour; every other mode keeps the blue background.
   int mode = console.QueryVideoMode();
@@ -23,6 +27,17 @@ void RunSweep(Console& console) {
     console.SetColours(15, 0, Site::kRunColours);
   }
   DrawHeader(console);
+
+  RunConfig config = ReadConfiguration(services.input);
+  services.runner.RunCommandLine(config.QuietPreCommand + " >nul", Site::kQuietPreCommand);
+  services.runner.RunCommandLine(config.PreCommand, Site::kPreCommand);
+
+  AreaList areas;
+  CollectAreas(services.input, areas);
+
+  // Wipes whatever the preparatory commands showed.
+  DrawHeader(console);
+  CleanAreas(config, areas, services);
 
   console.WriteText(console.MakeSpaces(30, Site::kClosingSpaces));
   console.EndLine();

@@ -1,10 +1,15 @@
 #include "platform/display.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/handlers.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "run/driver.h"
+#include "services/command_runner.h"
 #include "services/console.h"
 #include "services/errors.h"
 #include "services/program_end.h"
+#include "services/text_input.h"
 
 int main() {
   std::unique_ptr<Display> display = OpenPlatformDisplay();
@@ -16,13 +21,20 @@ int main() {
     return 0;
   }
 
+  const Environment environment = ProgramEnvironment();
+  std::unique_ptr<FileSystem> files = OpenHostFileSystem(environment);
+  std::unique_ptr<ProcessStarter> starter = OpenPlatformProcessStarter(environment);
   ErrorState errors;
   Console console(*display, errors);
+  TextInput input(*files, errors);
+  CommandRunner runner(*starter, *handlers, console, errors, environment);
   try {
-    RunSweep(console);
+    RunSweep({console, errors, input, runner});
   } catch (const FatalError& error) {
     WriteFatalReport(console, error.number, error.location);
   }
+  // Program end: open files closed first, then the screen and the handlers.
+  input.CloseAll();
   EndProgram(console, *handlers);
   return 0;
 }

@@ -12,24 +12,34 @@
 
 /// The command tail for a command text (already cut to 255 characters): a
 /// count byte, "/C", a blank, the text, a carriage return and a zero byte; for
-/// an empty text, a count of 0, a carriage return and a zero byte.
+/// an empty text, a count of 0, a carriage return and a zero byte. The count is
+/// the text's length plus 3, at most 255: a text of more than 252 characters
+/// is still carried whole, and its end is found by the carriage return.
 std::string BuildCommandTail(std::string_view text);
 
 /// The command interpreter's name from the first entry whose first seven
 /// characters are "COMSPEC" and whose eighth is "=" or a blank: the rest of
-/// the entry, leading blanks removed. nullopt when no entry matches.
+/// the entry, leading blanks removed. An entry of "COMSPEC" alone matches and
+/// gives an empty name. nullopt when no entry matches.
 std::optional<std::string> FindInterpreter(const Environment& environment);
 
 /// Runs command lines through the interpreter named by COMSPEC, handing it the
 /// screen while it runs. Never looks at what the command achieved.
 class CommandRunner {
  public:
-  CommandRunner(ProcessStarter& starter, Handlers& handlers, Console& console,
-                ErrorState& errors, const Environment& environment);
+  CommandRunner(ProcessStarter& starter, Handlers& handlers, Console& console, ErrorState& errors,
+                const Environment& environment);
 
   /// Runs `text` (only its first 255 characters) and returns when the
   /// interpreter has ended. Errors at `site`: 5 when there is no COMSPEC
   /// (nothing else done), else the translated error of a failed start, raised
   /// after the screen and the handlers have been taken back.
   void RunCommandLine(std::string_view text, Site site);
+
+ private:
+  ProcessStarter& starter_;
+  Handlers& handlers_;
+  Console& console_;
+  ErrorState& errors_;
+  const Environment& environment_;
 };

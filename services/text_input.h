@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,4 +38,32 @@ class TextInput {
 
   /// Closes every open number, ignoring failures (program end).
   void CloseAll();
+
+ private:
+  static constexpr std::size_t kBlockSize = 128;
+
+  /// What an open number holds. `position` is kBlockSize once the block is
+  /// used up; a block that the platform filled short ends at `block_size`.
+  struct InputFile {
+    int handle = -1;
+    std::uint32_t length = 0;
+    std::uint32_t bytes_read = 0;
+    std::array<char, kBlockSize> block{};
+    std::size_t block_size = 0;
+    std::size_t position = 0;
+  };
+
+  InputFile& Find(int number, Site site);
+  CallResult ReadBlock(InputFile& file);
+  /// The next character, or nullopt (the position unmoved) when the data has
+  /// ended.
+  std::optional<char> Take(InputFile& file, Site site);
+  /// Steps back over the character that Take delivered last.
+  static void PutBack(InputFile& file) { --file.position; }
+  /// Consumes the rest of a line end that began with `first` (CR or LF).
+  void ConsumeLineEnd(InputFile& file, char first, Site site);
+
+  FileSystem& files_;
+  ErrorState& errors_;
+  std::map<int, InputFile> open_;
 };

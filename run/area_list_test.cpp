@@ -1,0 +1,116 @@
+#include "run/area_list.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/fake_files.h"
+
+namespace {
+
+TEST(AreaListTest, TheItemRule) {
+  struct Case {
+    std::string item;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"C:\\MAIL\\NETMAIL NETMAIL", "C:\\MAIL\\NETMAIL"},
+      {"C:\\MSGS\\TECH\tTECH 2:250/1", "C:\\MSGS\\TECH"},
+      {"C:\\MSGS\\TECH\tTECH", std::nullopt},
+      {"D:\\X", std::nullopt},
+      {":\\ROOT X", std::nullopt},
+      {"My Node", std::nullopt},
+      {" Somewhere", std::nullopt},
+      {"", std::nullopt},
+      {"C:\\A B\tC", "C:\\A"},
+      {"\tC:\\A B", ""},
+      {"Area at C:\\X Y", "Area"},
+      {"X:\\" + std::string(41, 'P') + " TAG", "X:\\" + std::string(41, 'P')},
+      {"X:\\" + std::string(42, 'P') + " TAG", std::nullopt},
+      {"TAG " + std::string(60, 'P') + "C:\\", "TAG"},
+      {"C:/MAIL NETMAIL", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AreaPath(c.item), c.path) << c.item;
+  }
+}
+
+struct Collected {
+  AreaList areas;
+  std::string error;
+};
+
+Collected Collect(const std::optional<std::string>& bytes) {
+  FakeFiles files;
+  ErrorState errors;
+  TextInput input(files, errors);
+  if (bytes) {
+    files.Add("AREAS.BBS", *bytes);
+  }
+  Collected collected;
+  try {
+    CollectAreas(input, collected.areas);
+  } catch (const FatalError& e) {
+    collected.error = std::to_string(e.number) + " at " + std::to_string(e.location);
+  }
+  if (collected.error.empty()) {
+    EXPECT_EQ(files.OpenCount(), 0U);
+  }
+  return collected;
+}
+
+std::vector<std::string> Paths(const AreaList& areas) {
+  std::vector<std::string> paths;
+  for (int slot = 1; slot <= areas.AreaCount(); ++slot) {
+    paths.push_back(areas.Area(slot));
+  }
+  return paths;
+}
+
+TEST(AreaListTest, CollectsTheAreasOfTheFile) {
+  struct Case {
+    std::optional<std::string> bytes;
+    std::vector<std::string> paths;
+    std::string error;
+  } cases[] = {
+      {"My Node, Somewhere\r\n"
+       "C:\\MAIL\\NETMAIL NETMAIL\r\n"
+       "C:\\MAIL\\BAD BAD\r\n"
+       "; a comment\r\n"
+       "\r\n"
+       "C:\\MSGS\\TECH\tTECH 2:250/1\r\n",
+       {"C:\\MAIL\\NETMAIL", "C:\\MAIL\\BAD", "C:\\MSGS\\TECH"},
+       ""},
+      {"C:\\A A,C:\\B B\r\n\"C:\\C C,X\"\r\n", {"C:\\A", "C:\\B", "C:\\C"}, ""},
+      {"", {}, ""},
+      {"\x1a", {}, ""},
+      {"no areas here\r\n", {}, ""},
+      {std::nullopt, {}, "53 at 400"},
+      {"C:\\A A\r\nC:\\B B", {"C:\\A"}, "62 at 420"},
+      {"C:\\A A\r\n  ", {"C:\\A"}, "62 at 420"},
+  };
+  for (const Case& c : cases) {
+    Collected collected = Collect(c.bytes);
+    EXPECT_EQ(Paths(collected.areas), c.paths) << c.bytes.value_or("(missing)");
+    EXPECT_EQ(collected.error, c.error) << c.bytes.value_or("(missing)");
+  }
+}
+
+TEST(AreaListTest, AreasPastTheHundredthAreCountedNotStored) {
+  std::string bytes;
+  for (int i = 1; i <= 105; ++i) {
+    bytes += "C:\\MSGS\\A" + std::to_string(i) + " TAG\r\n";
+  }
+  // The list is read to its end, so a fault after the 100th still counts.
+  Collected collected = Collect(bytes + "C:\\MSGS\\LAST");
+  EXPECT_EQ(collected.error, "62 at 420");
+  EXPECT_EQ(collected.areas.AreaCount(), 100);
+  EXPECT_EQ(collected.areas.PastTableCount(), 5);
+  EXPECT_EQ(collected.areas.Area(1), "C:\\MSGS\\A1");
+  EXPECT_EQ(collected.areas.Area(100), "C:\\MSGS\\A100");
+  EXPECT_THROW(collected.areas.Area(101), std::out_of_range);
+  EXPECT_THROW(collected.areas.Area(0), std::out_of_range);
+
+  collected = Collect(bytes);
+  EXPECT_EQ(collected.error, "");
+  EXPECT_EQ(collected.areas.PastTableCount(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "run/clean_pass.h"
+
+#include <string>
+
+bool IsSafeAreaPath(std::string_view path) {
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 ||
+        std::string_view("\"%&*<>?^|").find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Whether `path`\2.msg can be opened. The trap stays armed after a failed
+// probe, as the run's error state expects, until the next area arms it again.
+bool Probe(const std::string& path, const SweepServices& services) {
+  try {
+    services.errors.ArmTrap();
+    services.input.OpenForInput(1, path + "\\2.msg", Site::kProbeOpen);
+    services.input.Close(1, Site::kProbeClose);
+    services.errors.DisarmTrap();
+  } catch (const TrappedError&) {
+    services.errors.Resume(Site::kProbeResume);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services) {
+  for (int slot = 3; slot <= areas.AreaCount(); ++slot) {
+    const std::string& path = areas.Area(slot);
+    // Paths go into command lines unquoted; one that could change what a
+    // command does is treated as an area that is not there.
+    if (!IsSafeAreaPath(path) || !Probe(path, services)) {
+      continue;
+    }
+    services.console.WriteText("Brimsweeping messages in directory:- ");
+    services.console.WriteText(path);
+    services.console.EndLine();
+    services.runner.RunCommandLine(config.CleanCommand + " " + path + " >nul", Site::kCleanCommand);
+    services.runner.RunCommandLine(
+        "Copy " + config.TemplateDir + "\\" + "BSWP.DAT" + " " + path + "\\Lastread" + " >nul",
+        Site::kResetCommand);
+  }
+  if (areas.PastTableCount() > 0) {
+    services.console.WriteText("Areas past the 100th not swept: " +
+                               std::to_string(areas.PastTableCount()));
+    services.console.EndLine();
+  }
+}

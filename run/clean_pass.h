@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+#include "run/area_list.h"
+#include "run/config.h"
+#include "services/command_runner.h"
+#include "services/console.h"
+#include "services/errors.h"
+#include "services/text_input.h"
+
+/// True when `path` can stand unquoted in a command line without changing
+/// what the command does: it holds no byte 0-31 or 127 and none of
+/// " % & * < > ? ^ |. None of these can stand in a DOS file name, but for
+/// % & ^, which command interpreters read as operators.
+bool IsSafeAreaPath(std::string_view path);
+
+/// The areas a sweep works on and how it reaches the disk.
+struct SweepServices {
+  Console& console;
+  ErrorState& errors;
+  TextInput& input;
+  CommandRunner& runner;
+};
+
+/// Cleans the areas in slots 3 and up, in order. An area whose 2.msg can be
+/// opened for reading is announced on the screen, cleaned by
+/// `CleanCommand path >nul`, and has its Lastread reset by
+/// `Copy TemplateDir\BSWP.DAT path\Lastread >nul`. Any failure to open 2.msg,
+/// and an unsafe path, skips the area with nothing shown. Afterwards, when
+/// AREAS.BBS held more areas than the table, one line says how many were not
+/// swept. A failure of the command runner is not trapped.
+void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services);

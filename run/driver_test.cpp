@@ -1,0 +1,312 @@
+#include "run/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/program_end.h"
+#include "testing/fake_display.h"
+#include "testing/fake_files.h"
+#include "testing/fake_handlers.h"
+#include "testing/fake_process.h"
+
+namespace {
+
+constexpr std::string_view kClosing = "All done.  Thanks for using Brimsweep.";
+constexpr std::string_view kAnnounce = "Brimsweeping messages in directory:- ";
+
+// A whole run against in-memory files, a recording process starter and a
+// display in memory, ended as the program ends it.
+class SweepTest : public ::testing::Test {
+ protected:
+  void Config(const std::string& bytes) { files_.Add("BSWP.CFG", bytes); }
+  void Areas(const std::string& bytes) { files_.Add("AREAS.BBS", bytes); }
+  void Message(const std::string& area) { files_.Add(area + "\\2.MSG", "msg"); }
+
+  void Run(int video_mode = 3) {
+    display_.mode = video_mode;
+    ErrorState errors;
+    Console console(display_, errors);
+    TextInput input(files_, errors);
+    CommandRunner runner(starter_, handlers_, console, errors, environment_);
+    try {
+      RunSweep({console, errors, input, runner});
+    } catch (const FatalError& error) {
+      WriteFatalReport(console, error.number, error.location);
+    }
+    input.CloseAll();
+    grid_ = console.grid();
+    open_after_ = files_.OpenCount();
+  }
+
+  // The command texts the interpreter was handed, taken back out of the tails.
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> texts;
+    for (const auto& call : starter_.calls) {
+      texts.push_back(call.tail.size() > 6 ? call.tail.substr(4, call.tail.size() - 6) : "");
+    }
+    return texts;
+  }
+
+  // The characters of `row`, trailing blanks kept.
+  std::string Cells(int row) const {
+    std::string text;
+    for (int column = 1; column <= grid_.width; ++column) {
+      text += static_cast<char>(grid_.At(row, column).ch);
+    }
+    return text;
+  }
+
+  // The text of `row`, trailing blanks dropped.
+  std::string Row(int row) const {
+    std::string text = Cells(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  FakeDisplay display_;
+  FakeFiles files_;
+  FakeProcessStarter starter_;
+  FakeHandlers handlers_;
+  Environment environment_ = {"PATH=/bin", "COMSPEC=C:\\BIN\\BRIMCMD"};
+  Grid grid_;
+  std::size_t open_after_ = 0;
+};
+
+const char* const kConfig = "C:\\NODE\r\nCLS\r\nECHO ready\r\nPURGE /D14\r\n";
+
+TEST_F(SweepTest, CleansTheAreasFromTheThirdOnThatHold2Msg) {
+  Config(kConfig);
+  Areas(
+      "My Node, Somewhere\r\n"
+      "C:\\MAIL\\NETMAIL NETMAIL\r\n"
+      "C:\\MAIL\\BAD BADMAIL\r\n"
+      "C:\\MSGS\\TECH TECH 1:2/3\r\n"
+      "C:\\MSGS\\EMPTY EMPTY\r\n"
+      "C:\\MSGS\\CHAT\tCHAT 1:2/3\r\n");
+  for (const char* area :
+       {"C:\\MAIL\\NETMAIL", "C:\\MAIL\\BAD", "C:\\MSGS\\TECH", "C:\\MSGS\\CHAT"}) {
+    Message(area);
+  }
+  Run();
+
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CLS >nul",
+                            "ECHO ready",
+                            "PURGE /D14 C:\\MSGS\\TECH >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread >nul",
+                            "PURGE /D14 C:\\MSGS\\CHAT >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\CHAT\\Lastread >nul",
+                        }));
+  for (const auto& call : starter_.calls) {
+    EXPECT_EQ(call.program, "C:\\BIN\\BRIMCMD");
+  }
+  EXPECT_EQ(Row(1).substr(0, 22), "Brimsweep version 1.05");
+  EXPECT_EQ(Row(1).substr(39), kAttribution);
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\MSGS\\TECH");
+  EXPECT_EQ(Row(4), std::string(kAnnounce) + "C:\\MSGS\\CHAT");
+  EXPECT_EQ(Row(5), "");
+  EXPECT_EQ(Row(6), kClosing);
+  for (const Cell& cell : grid_.cells) {
+    ASSERT_EQ(cell.attr, 0x1F);
+  }
+  EXPECT_EQ(open_after_, 0U);
+}
+
+TEST_F(SweepTest, ScreensWithoutColourShowBrightWhiteOnBlack) {
+  Config(kConfig);
+  Areas("");
+  for (int mode : {2, 7}) {
+    Run(mode);
+    EXPECT_EQ(grid_.At(1, 1).attr, 0x0F) << "mode " << mode;
+    EXPECT_EQ(grid_.At(25, 80).attr, 0x0F) << "mode " << mode;
+  }
+  Run(0);
+  EXPECT_EQ(grid_.width, 40);
+  EXPECT_EQ(grid_.At(1, 1).attr, 0x1F);
+}
+
+TEST_F(SweepTest, TheFirstTwoAreasAreNeverCleaned) {
+  Config(kConfig);
+  Areas("C:\\A X\r\nC:\\B X\r\n");
+  Message("C:\\A");
+  Message("C:\\B");
+  Run();
+  EXPECT_EQ(Commands().size(), 2U);
+  EXPECT_EQ(Row(3), "");
+  EXPECT_EQ(Row(4), kClosing);
+}
+
+TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
+  Config(kConfig);
+  Areas("C:\\1 X\r\nC:\\2 X\r\nC:\\NONE X\r\nC:\\GONE\\DIR X\r\nC:\\FLOPPY X\r\nC:\\OK X\r\n");
+  files_.FaultsOf("C:\\GONE\\DIR\\2.MSG").open = CallResult::System(3);
+  files_.FaultsOf("C:\\FLOPPY\\2.MSG").open = CallResult::Device(2);
+  Message("C:\\OK");
+  Run();
+  EXPECT_EQ(Commands().size(), 4U);
+  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\OK");
+  EXPECT_EQ(Row(5), kClosing);
+}
+
+TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
+  Config(kConfig);
+  const std::vector<std::string> unsafe = {
+      "C:\\A&DEL",  "C:\\A|X",  "C:\\A>X", "C:\\A<X", "C:\\A^X",
+      "C:\\%PATH%", "C:\\A\"B", "C:\\A*",  "C:\\A?",  "C:\\A\x01",
+  };
+  std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
+  for (const std::string& path : unsafe) {
+    areas += path + " TAG\r\n";
+    Message(path);
+  }
+  areas += "C:\\SAFE-1_2.$#@!~ TAG\r\n";
+  Message("C:\\SAFE-1_2.$#@!~");
+  Areas(areas);
+  Run();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CLS >nul",
+                            "ECHO ready",
+                            "PURGE /D14 C:\\SAFE-1_2.$#@!~ >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\SAFE-1_2.$#@!~\\Lastread >nul",
+                        }));
+  // Nothing is even probed.
+  for (const std::string& call : files_.calls) {
+    EXPECT_EQ(call.find("Open C:\\A"), std::string::npos) << call;
+  }
+}
+
+TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
+  Config(kConfig);
+  std::string areas;
+  for (int i = 1; i <= 103; ++i) {
+    areas += "C:\\A" + std::to_string(i) + " TAG\r\n";
+  }
+  Areas(areas);
+  Message("C:\\A100");
+  Message("C:\\A101");
+  Run();
+  EXPECT_EQ(Commands().size(), 4U);
+  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\A100");
+  EXPECT_EQ(Row(4), "Areas past the 100th not swept: 3");
+  EXPECT_EQ(Row(6), kClosing);
+}
+
+TEST_F(SweepTest, MessageLinesFollowTheFitRule) {
+  Config(kConfig);
+  std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
+  std::vector<std::string> paths;
+  for (int length : {42, 43, 44}) {
+    paths.push_back("C:\\" + std::string(static_cast<std::size_t>(length - 3), 'P'));
+    areas += paths.back() + " TAG\r\n";
+    Message(paths.back());
+  }
+  Areas(areas);
+  Run();
+  EXPECT_EQ(Row(3), std::string(kAnnounce) + paths[0]);
+  EXPECT_EQ(Row(4), std::string(kAnnounce) + paths[1]);  // ends in column 80
+  EXPECT_EQ(Row(5), "");                                 // left by the wrap and the line end
+  EXPECT_EQ(Row(6), kAnnounce.substr(0, 36));            // the path goes to the next row
+  EXPECT_EQ(Row(7), paths[2]);
+  EXPECT_EQ(Row(9), kClosing);
+}
+
+TEST_F(SweepTest, ManyAreasScrollTheHeaderAway) {
+  Config(kConfig);
+  std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
+  for (int i = 1; i <= 30; ++i) {
+    areas += "C:\\A" + std::to_string(i) + " TAG\r\n";
+    Message("C:\\A" + std::to_string(i));
+  }
+  Areas(areas);
+  Run();
+  EXPECT_EQ(Row(1), std::string(kAnnounce) + "C:\\A10");
+  EXPECT_EQ(Row(21), std::string(kAnnounce) + "C:\\A30");
+  EXPECT_EQ(Row(22), "");
+  EXPECT_EQ(Row(23), kClosing);
+  EXPECT_EQ(Row(24), "");
+  EXPECT_EQ(Row(25), "");
+}
+
+struct FatalCase {
+  const char* name;
+  const char* config;  // nullptr: no BSWP.CFG
+  const char* areas;   // nullptr: no AREAS.BBS
+  bool comspec;
+  CallResult start;
+  std::size_t commands;
+  int report_row;
+  std::string report;
+};
+
+void PrintTo(const FatalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SweepFatalTest : public SweepTest, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
+  const FatalCase& c = GetParam();
+  if (c.config != nullptr) {
+    Config(c.config);
+  }
+  if (c.areas != nullptr) {
+    Areas(c.areas);
+  }
+  if (!c.comspec) {
+    environment_ = {"PATH=/bin", "comspec=C:\\BIN\\BRIMCMD", "COMSPECX=C:\\X"};
+  }
+  Message("C:\\C");
+  starter_.result = c.start;
+  Run();
+  EXPECT_EQ(starter_.calls.size(), c.commands);
+  EXPECT_EQ(Cells(c.report_row), c.report + std::string(80 - c.report.size(), ' '));
+  EXPECT_EQ(Row(c.report_row - 1).find("Error"), std::string::npos);
+  for (int column = 1; column <= static_cast<int>(c.report.size()); ++column) {
+    EXPECT_EQ(grid_.At(c.report_row, column).attr, 0x07);
+  }
+  EXPECT_EQ(grid_.At(c.report_row, static_cast<int>(c.report.size()) + 1).attr, 0x1F);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_NE(Row(row), kClosing);
+  }
+  EXPECT_EQ(open_after_, 0U);
+}
+
+const char* const kThreeAreas = "C:\\A X\r\nC:\\B X\r\nC:\\C X\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SweepFatalTest,
+    ::testing::Values(FatalCase{"NoConfig", nullptr, kThreeAreas, true, CallResult::Ok(), 0, 4,
+                                "Error 53  at pgm-ctr: 200 "},
+                      FatalCase{"ThreeLineConfig", "A\r\nB\r\nC\r\n", kThreeAreas, true,
+                                CallResult::Ok(), 0, 4, "Error 62  at pgm-ctr: 240 "},
+                      FatalCase{"OneLineConfig", "A\r\n", kThreeAreas, true, CallResult::Ok(), 0, 4,
+                                "Error 62  at pgm-ctr: 220 "},
+                      FatalCase{"NoComspec", kConfig, kThreeAreas, false, CallResult::Ok(), 0, 4,
+                                "Error 5  at pgm-ctr: 300 "},
+                      FatalCase{"NoAreaList", kConfig, nullptr, true, CallResult::Ok(), 2, 4,
+                                "Error 53  at pgm-ctr: 400 "},
+                      FatalCase{"AreaListWithoutLastLineEnd", kConfig, "C:\\A X\r\nC:\\B X", true,
+                                CallResult::Ok(), 2, 4, "Error 62  at pgm-ctr: 420 "},
+                      FatalCase{"InterpreterMissing", kConfig, kThreeAreas, true,
+                                CallResult::System(2), 1, 4, "Error 53  at pgm-ctr: 300 "}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(SweepTest, AnInterpreterThatCannotStartInThePassReportsBelowTheAreaLine) {
+  Config(kConfig);
+  Areas(kThreeAreas);
+  Message("C:\\C");
+  starter_.during = [this] {
+    if (starter_.calls.size() == 3) {
+      starter_.result = CallResult::System(3);
+    }
+  };
+  Run();
+  EXPECT_EQ(starter_.calls.size(), 3U);
+  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\C");
+  EXPECT_EQ(Row(4), "");
+  EXPECT_EQ(Cells(5).substr(0, 27), "Error 76  at pgm-ctr: 530  ");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "services/command_runner.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kMaxCommandText = 255;
+constexpr int kNoInterpreter = 5;
+
+}  // namespace
+
+std::string BuildCommandTail(std::string_view text) {
+  std::string tail;
+  if (text.empty()) {
+    tail.push_back('\0');
+  } else {
+    // A text of more than 252 characters has more bytes than the count can
+    // say; the count then stays at its largest and the tail still carries
+    // the whole text, which a reader finds by the carriage return.
+    std::size_t count = std::min<std::size_t>(text.size() + 3, 255);
+    tail.push_back(static_cast<char>(count));
+    tail += "/C ";
+    tail += text;
+  }
+  tail += '\r';
+  tail += '\0';
+  return tail;
+}
+
+std::optional<std::string> FindInterpreter(const Environment& environment) {
+  for (std::string_view entry : environment) {
+    if (!entry.starts_with("COMSPEC")) {
+      continue;
+    }
+    if (entry.size() == 7) {
+      // The bare name has nothing after its eighth character: an empty name.
+      return std::string();
+    }
+    if (entry[7] != '=' && entry[7] != ' ') {
+      continue;
+    }
+    std::string_view name = entry.substr(8);
+    name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+    return std::string(name);
+  }
+  return std::nullopt;
+}
+
+CommandRunner::CommandRunner(ProcessStarter& starter, Handlers& handlers, Console& console,
+                             ErrorState& errors, const Environment& environment)
+    : starter_(starter),
+      handlers_(handlers),
+      console_(console),
+      errors_(errors),
+      environment_(environment) {}
+
+void CommandRunner::RunCommandLine(std::string_view text, Site site) {
+  std::optional<std::string> interpreter = FindInterpreter(environment_);
+  if (!interpreter) {
+    errors_.Raise(kNoInterpreter, site);
+  }
+  std::string tail = BuildCommandTail(text.substr(0, std::min(text.size(), kMaxCommandText)));
+
+  handlers_.Withdraw();
+  console_.ReleaseScreen();
+  CallResult result = starter_.StartAndWait(*interpreter, tail, environment_);
+  handlers_.Install();
+  console_.ReclaimScreen();
+
+  // A fault recorded while the interpreter started or ran outweighs the
+  // start's own outcome; Check gives it first.
+  errors_.Check(result, site);
+}

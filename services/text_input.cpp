@@ -1,0 +1,200 @@
+#include "services/text_input.h"
+
+#include <new>
+
+namespace {
+
+constexpr std::size_t kItemLimit = 255;
+constexpr std::size_t kNameLimit = 255;
+constexpr char kEndOfData = 26;
+constexpr char kCr = 13;
+constexpr char kLf = 10;
+
+constexpr int kNoMemory = 14;
+constexpr int kNotOpen = 54;
+constexpr int kAlreadyOpen = 55;
+constexpr int kPastEnd = 62;
+constexpr int kEmptyName = 64;
+
+}  // namespace
+
+TextInput::TextInput(FileSystem& files, ErrorState& errors) : files_(files), errors_(errors) {}
+
+void TextInput::OpenForInput(int number, std::string_view name, Site site) {
+  if (name.empty()) {
+    errors_.Raise(kEmptyName, site);
+  }
+  std::string dos_name(name.substr(0, kNameLimit));
+  for (char& c : dos_name) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  if (open_.contains(number)) {
+    errors_.Raise(kAlreadyOpen, site);
+  }
+  auto slot = open_.end();
+  try {
+    slot = open_.try_emplace(number).first;
+  } catch (const std::bad_alloc&) {
+    errors_.Raise(kNoMemory, site);
+  }
+  InputFile& file = slot->second;
+
+  CallResult result = files_.Open(dos_name, &file.handle);
+  bool opened = result.ok();
+  if (opened) {
+    result = files_.Length(file.handle, &file.length);
+  }
+  if (result.ok()) {
+    result = ReadBlock(file);
+  }
+  if (!result.ok()) {
+    // The open's own failure is the one to report, not the close's.
+    if (opened) {
+      files_.Close(file.handle);
+    }
+    open_.erase(slot);
+    errors_.Check(result, site);
+  }
+}
+
+std::string TextInput::ReadItem(int number, Site site) {
+  InputFile& file = Find(number, site);
+  std::string item;
+  try {
+    item.reserve(kItemLimit);
+  } catch (const std::bad_alloc&) {
+    errors_.Raise(kNoMemory, site);
+  }
+
+  std::optional<char> c;
+  do {
+    c = Take(file, site);
+  } while (c && *c == ' ');
+  if (!c) {
+    errors_.Raise(kPastEnd, site);
+  }
+
+  if (*c == '"') {
+    while (true) {
+      // A full item ends here, before its closing quote.
+      if (item.size() == kItemLimit) {
+        return item;
+      }
+      c = Take(file, site);
+      if (!c) {
+        errors_.Raise(kPastEnd, site);
+      }
+      if (*c == '"') {
+        break;
+      }
+      item += *c;
+    }
+    do {
+      c = Take(file, site);
+    } while (c && (*c == ' ' || *c == '\t'));
+    if (!c || *c == ',') {
+      return item;
+    }
+    if (*c == kCr || *c == kLf) {
+      ConsumeLineEnd(file, *c, site);
+    } else {
+      PutBack(file);
+    }
+    return item;
+  }
+
+  while (true) {
+    if (*c == ',') {
+      return item;
+    }
+    if (*c == kCr || *c == kLf) {
+      ConsumeLineEnd(file, *c, site);
+      return item;
+    }
+    item += *c;
+    if (item.size() == kItemLimit) {
+      return item;
+    }
+    c = Take(file, site);
+    if (!c) {
+      errors_.Raise(kPastEnd, site);
+    }
+  }
+}
+
+bool TextInput::EndOfFile(int number, Site site) {
+  const InputFile& file = Find(number, site);
+  if (file.position < kBlockSize) {
+    return file.position >= file.block_size || file.block[file.position] == kEndOfData;
+  }
+  // The next block is not looked at: the length taken at open decides.
+  return file.bytes_read >= file.length;
+}
+
+void TextInput::Close(int number, Site site) {
+  auto it = open_.find(number);
+  if (it == open_.end()) {
+    return;
+  }
+  int handle = it->second.handle;
+  open_.erase(it);
+  errors_.Check(files_.Close(handle), site);
+}
+
+void TextInput::CloseAll() {
+  for (const auto& [number, file] : open_) {
+    files_.Close(file.handle);
+  }
+  open_.clear();
+}
+
+TextInput::InputFile& TextInput::Find(int number, Site site) {
+  auto it = open_.find(number);
+  if (it == open_.end()) {
+    errors_.Raise(kNotOpen, site);
+  }
+  return it->second;
+}
+
+CallResult TextInput::ReadBlock(InputFile& file) {
+  std::size_t count = 0;
+  CallResult result = files_.Read(file.handle, file.block, &count);
+  if (result.ok()) {
+    file.block_size = count;
+    file.bytes_read += static_cast<std::uint32_t>(count);
+    file.position = 0;
+  }
+  return result;
+}
+
+std::optional<char> TextInput::Take(InputFile& file, Site site) {
+  if (file.position == kBlockSize) {
+    // A failed read leaves the block used up, so reading on retries it.
+    errors_.Check(ReadBlock(file), site);
+  }
+  if (file.position >= file.block_size || file.block[file.position] == kEndOfData) {
+    return std::nullopt;
+  }
+  return file.block[file.position++];
+}
+
+void TextInput::ConsumeLineEnd(InputFile& file, char first, Site site) {
+  if (first == kLf) {
+    std::optional<char> c = Take(file, site);
+    if (!c) {
+      return;
+    }
+    if (*c != kCr && *c != kLf) {
+      PutBack(file);
+      return;
+    }
+  }
+  while (std::optional<char> c = Take(file, site)) {
+    if (*c != kLf) {
+      PutBack(file);
+      return;
+    }
+  }
+}

@@ -1,0 +1,174 @@
+// A preload library for whole-program tests: every read from the file named
+// by BRIM_FAULT_EIO_PATH fails with EIO, as a failing disk would make it.
+// The file is told by its device and inode, so whatever name or directory
+// the program opens it through, and however glibc routes the open, it is
+// caught. Opening, seeking and closing it work as usual.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxTrackedFd = 4096;
+std::atomic<bool> faulty[kMaxTrackedFd];
+
+template <typename F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+bool IsTarget(int fd) {
+  const char* path = std::getenv("BRIM_FAULT_EIO_PATH");
+  if (path == nullptr || fd < 0) {
+    return false;
+  }
+  struct stat target {};
+  struct stat opened {};
+  return ::stat(path, &target) == 0 && ::fstat(fd, &opened) == 0 &&
+         target.st_dev == opened.st_dev && target.st_ino == opened.st_ino;
+}
+
+int Track(int fd) {
+  if (fd >= 0 && fd < kMaxTrackedFd) {
+    faulty[fd] = IsTarget(fd);
+  }
+  return fd;
+}
+
+bool Faulty(int fd) {
+  return fd >= 0 && fd < kMaxTrackedFd && faulty[fd];
+}
+
+mode_t ModeArgument(int flags, va_list args) {
+  bool has_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  return has_mode ? static_cast<mode_t>(va_arg(args, unsigned)) : 0;
+}
+
+using OpenFn = int (*)(const char*, int, ...);
+using OpenAtFn = int (*)(int, const char*, int, ...);
+using Open2Fn = int (*)(const char*, int);
+using OpenAt2Fn = int (*)(int, const char*, int);
+using ReadFn = ssize_t (*)(int, void*, size_t);
+using ReadChkFn = ssize_t (*)(int, void*, size_t, size_t);
+using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+using ReadvFn = ssize_t (*)(int, const iovec*, int);
+using PreadvFn = ssize_t (*)(int, const iovec*, int, off_t);
+using CloseFn = int (*)(int);
+
+ssize_t Fail() {
+  errno = EIO;
+  return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  static auto next = Next<OpenFn>("open");
+  return Track(next(path, flags, mode));
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  static auto next = Next<OpenFn>("open64");
+  return Track(next(path, flags, mode));
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  static auto next = Next<OpenAtFn>("openat");
+  return Track(next(dirfd, path, flags, mode));
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  static auto next = Next<OpenAtFn>("openat64");
+  return Track(next(dirfd, path, flags, mode));
+}
+
+// The checked forms that _FORTIFY_SOURCE builds call; the names are glibc's.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
+int __open_2(const char* path, int flags) {
+  static auto next = Next<Open2Fn>("__open_2");
+  return Track(next(path, flags));
+}
+
+int __open64_2(const char* path, int flags) {
+  static auto next = Next<Open2Fn>("__open64_2");
+  return Track(next(path, flags));
+}
+
+int __openat_2(int dirfd, const char* path, int flags) {
+  static auto next = Next<OpenAt2Fn>("__openat_2");
+  return Track(next(dirfd, path, flags));
+}
+
+int __openat64_2(int dirfd, const char* path, int flags) {
+  static auto next = Next<OpenAt2Fn>("__openat64_2");
+  return Track(next(dirfd, path, flags));
+}
+
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+
+ssize_t read(int fd, void* buffer, size_t count) {
+  static auto next = Next<ReadFn>("read");
+  return Faulty(fd) ? Fail() : next(fd, buffer, count);
+}
+
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
+ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
+  static auto next = Next<ReadChkFn>("__read_chk");
+  return Faulty(fd) ? Fail() : next(fd, buffer, count, size);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  static auto next = Next<PreadFn>("pread");
+  return Faulty(fd) ? Fail() : next(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  static auto next = Next<PreadFn>("pread64");
+  return Faulty(fd) ? Fail() : next(fd, buffer, count, offset);
+}
+
+ssize_t readv(int fd, const iovec* vectors, int count) {
+  static auto next = Next<ReadvFn>("readv");
+  return Faulty(fd) ? Fail() : next(fd, vectors, count);
+}
+
+ssize_t preadv(int fd, const iovec* vectors, int count, off_t offset) {
+  static auto next = Next<PreadvFn>("preadv");
+  return Faulty(fd) ? Fail() : next(fd, vectors, count, offset);
+}
+
+int close(int fd) {
+  if (fd >= 0 && fd < kMaxTrackedFd) {
+    faulty[fd] = false;
+  }
+  static auto next = Next<CloseFn>("close");
+  return next(fd);
+}
+
+}  // extern "C"

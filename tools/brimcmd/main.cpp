@@ -1,0 +1,75 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "tools/brimcmd/execute.h"
+#include "tools/brimcmd/output.h"
+
+namespace {
+
+// Reads one line from standard input a byte at a time, so that nothing meant
+// for a program started later is read ahead. False at the end of input.
+bool ReadLine(std::string* line) {
+  line->clear();
+  char c = 0;
+  ssize_t count = 0;
+  while ((count = ::read(STDIN_FILENO, &c, 1)) != 0) {
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (c == '\n') {
+      return true;
+    }
+    line->push_back(c);
+  }
+  return !line->empty();
+}
+
+int Interactive(Session& session) {
+  std::string line;
+  while (true) {
+    if (session.echo) {
+      std::error_code error;
+      WriteAll(STDOUT_FILENO, std::filesystem::current_path(error).string() + ">");
+    }
+    if (!ReadLine(&line)) {
+      return 0;
+    }
+    if (line.ends_with('\r')) {
+      line.pop_back();
+    }
+    RunLine(line, session);
+    if (session.exit_status) {
+      return *session.exit_status;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Session session;
+  session.environment = ProgramEnvironment();
+  if (argc == 1) {
+    return Interactive(session);
+  }
+  std::string_view option = argv[1];
+  if (option != "/C" && option != "/c") {
+    Complain("Usage: brimcmd [/C command line]");
+    return 1;
+  }
+  std::string line;
+  for (int i = 2; i < argc; ++i) {
+    if (i > 2) {
+      line += ' ';
+    }
+    line += argv[i];
+  }
+  int status = RunLine(line, session);
+  return session.exit_status.value_or(status);
+}

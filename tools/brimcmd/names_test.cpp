@@ -1,0 +1,49 @@
+#include "tools/brimcmd/names.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(NamesTest, TheNullDeviceIsKnownInEveryForm) {
+  for (const char* name :
+       {"NUL", "nul", "Nul:", "NUL.TXT", "C:\\MSGS\\nul", "c:nul", "dir/NUL.x"}) {
+    EXPECT_TRUE(IsNullDevice(name)) << name;
+  }
+  for (const char* name : {"NULL", "NU", "ANUL", "NUL\\X", "C:\\NUL\\LASTREAD", ""}) {
+    EXPECT_FALSE(IsNullDevice(name)) << name;
+  }
+}
+
+TEST(NamesTest, DosPathArgumentsBecomeHostPaths) {
+  fs::path root = fs::temp_directory_path() / ("brimcmd_names_" + std::to_string(::getpid()));
+  fs::create_directories(root / "msgs" / "tech");
+  std::ofstream(root / "msgs" / "tech" / "2.msg") << "x";
+  Environment environment = {"DOS_DRIVE_C=" + root.string()};
+  struct Case {
+    std::string argument;
+    std::string host;
+  } cases[] = {
+      {"C:\\MSGS\\TECH", (root / "msgs/tech").string()},
+      {"c:\\msgs\\tech\\2.MSG", (root / "msgs/tech/2.msg").string()},
+      {"C:\\MSGS\\TECH\\Lastread", (root / "msgs/tech/Lastread").string()},
+      {"C:\\MSGS\\NUL", "/dev/null"},
+      // Left alone: no such directory, no mapped drive, no DOS path at all.
+      {"C:\\NONE\\TECH", "C:\\NONE\\TECH"},
+      {"Q:\\MSGS", "Q:\\MSGS"},
+      {"C:MSGS", "C:MSGS"},
+      {"/D14", "/D14"},
+      {"-v", "-v"},
+      {"MSGS\\TECH", "MSGS\\TECH"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostArgument(c.argument, environment), c.host) << c.argument;
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace
