@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,36 +10,57 @@
 
 namespace {
 
+constexpr int kBlack = 0;
 constexpr int kBlue = 4;
+constexpr int kLightGrey = 7;
 constexpr int kBrightWhite = 15;
 
-// A node with quiet preparatory commands and only the two areas that are
-// never cleaned, so that the run shows its header and closing lines alone.
-TerminalRun RunBrimsweep(std::vector<std::string> environment) {
-  namespace fs = std::filesystem;
-  fs::path node =
-      fs::temp_directory_path() /
-      ("spine_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  fs::create_directories(node);
-  std::ofstream(node / "bswp.cfg") << "C:\\\r\nREM\r\nREM\r\nREM\r\n";
-  std::ofstream(node / "areas.bbs") << "C:\\NETMAIL NETMAIL\r\nC:\\BAD BAD\r\n";
-  environment.insert(environment.end(), {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                                         "COMSPEC=" BRIMCMD_PATH, "DOS_DRIVE_C=" + node.string()});
-  TerminalRun run = RunInTerminal({{BRIMSWEEP_PATH}, environment, node.string()});
-  fs::remove_all(node);
-  return run;
-}
+// A node whose commands print nothing and whose areas list holds none.
+class SpineTest : public testing::Test {
+ protected:
+  SpineTest()
+      : node_(std::filesystem::temp_directory_path() / ("brim-spine-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(node_);
+  }
+  ~SpineTest() override { std::filesystem::remove_all(node_); }
 
-void ExpectTheRunsLines(const TerminalRun& run) {
+  void WriteNode() {
+    Write("BSWP.CFG", "C:\\\r\nREM quiet\r\nREM plain\r\nREM clean\r\n");
+    Write("AREAS.BBS", "A node with no areas\r\n");
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(node_ / name, std::ios::binary) << text;
+  }
+
+  TerminalRun RunBrimsweep(std::vector<std::string> environment) {
+    environment.insert(environment.end(),
+                       {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                        std::string("COMSPEC=") + BRIMCMD_PATH, "DOS_DRIVE_C=" + node_.string()});
+    return RunInTerminal({{BRIMSWEEP_PATH}, environment, node_.string()});
+  }
+
+  std::filesystem::path node_;
+};
+
+void ExpectAPlainEnd(const TerminalRun& run) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error, "");
-  const Screen& screen = run.screen;
+}
+
+void ExpectTheHeader(const Screen& screen) {
   std::string attribution(kAttribution);
   EXPECT_EQ(screen.Text(1, 1, 39), "Brimsweep version 1.05" + std::string(17, ' '));
   EXPECT_EQ(screen.Text(1, 40, static_cast<int>(attribution.size())), attribution);
   EXPECT_EQ(screen.Row(2), std::string(80, ' '));
+}
+
+void ExpectTheRunsLines(const TerminalRun& run) {
+  ExpectAPlainEnd(run);
+  const Screen& screen = run.screen;
+  ExpectTheHeader(screen);
   EXPECT_EQ(screen.Row(3), std::string(80, ' '));
   EXPECT_EQ(screen.Row(4), "All done.  Thanks for using Brimsweep." + std::string(42, ' '));
   for (int row = 5; row <= 25; ++row) {
@@ -50,7 +72,8 @@ void ExpectTheRunsLines(const TerminalRun& run) {
   EXPECT_EQ(screen.cursor_column, 1);
 }
 
-TEST(SpineTest, DrawsTheHeaderAndClosingLinesInBrightWhiteOnBlue) {
+TEST_F(SpineTest, DrawsTheHeaderAndClosingLinesInBrightWhiteOnBlue) {
+  WriteNode();
   TerminalRun run = RunBrimsweep({});
   ExpectTheRunsLines(run);
   // The whole screen was cleared in the run's colours, blanks included.
@@ -64,7 +87,8 @@ TEST(SpineTest, DrawsTheHeaderAndClosingLinesInBrightWhiteOnBlue) {
   }
 }
 
-TEST(SpineTest, WithoutColourShowsNoColourAtAll) {
+TEST_F(SpineTest, WithoutColourShowsNoColourAtAll) {
+  WriteNode();
   TerminalRun run = RunBrimsweep({"NO_COLOR=1"});
   ExpectTheRunsLines(run);
   for (int row = 1; row <= 25; ++row) {
@@ -75,6 +99,25 @@ TEST(SpineTest, WithoutColourShowsNoColourAtAll) {
       ASSERT_TRUE(cell.bold) << row << "," << column;
     }
   }
+}
+
+TEST_F(SpineTest, AFatalReportStandsBelowTheHeaderInLightGrey) {
+  TerminalRun run = RunBrimsweep({});  // no BSWP.CFG
+  ExpectAPlainEnd(run);
+  const Screen& screen = run.screen;
+  ExpectTheHeader(screen);
+  EXPECT_EQ(screen.Row(3), std::string(80, ' '));
+  std::string report = "Error 53  at pgm-ctr: 200 ";
+  EXPECT_EQ(screen.Row(4), report + std::string(80 - report.size(), ' '));
+  for (int column = 1; column <= 80; ++column) {
+    const ScreenCell& cell = screen.At(4, column);
+    bool in_report = column <= static_cast<int>(report.size());
+    EXPECT_EQ(cell.fg, in_report ? kLightGrey : kBrightWhite) << column;
+    EXPECT_EQ(cell.bg, in_report ? kBlack : kBlue) << column;
+  }
+  EXPECT_TRUE(screen.cursor_visible);
+  EXPECT_EQ(screen.cursor_row, 4);
+  EXPECT_EQ(screen.cursor_column, static_cast<int>(report.size()) + 1);
 }
 
 }  // namespace
