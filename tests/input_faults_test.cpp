@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kConfig = "C:\r\necho quiet\r\necho pre\r\nrem\r\n";
+constexpr const char* kConfig = "C:\r\necho quiet\r\necho pre\r\nrem\r\n";
 
 // The fatal report as the screen shows it, numbers with their blanks.
 std::string Report(int number, Site site) {
