@@ -57,10 +57,10 @@ TEST_F(DosNamesTest, FailuresNameTheirDosCode) {
     const char* dos_name;
     int code;
   } cases[] = {
-      {"C:\\MSGS\\TECH\\3.MSG", 2},    // missing file
-      {"C:\\MSGS\\NONE\\2.MSG", 3},    // missing directory on the way
+      {"C:\\MSGS\\TECH\\3.MSG", 2},     // missing file
+      {"C:\\MSGS\\NONE\\2.MSG", 3},     // missing directory on the way
       {"C:\\MSGS\\TECH\\2.MSG\\X", 3},  // a file where a directory should be
-      {"Q:\\MSGS\\TECH\\2.MSG", 15},   // a drive with no mapping
+      {"Q:\\MSGS\\TECH\\2.MSG", 15},    // a drive with no mapping
       {"1:\\X", 15},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,20 @@
 
 #include <array>
 
+namespace {
+
+// Error numbers by DOS function-call error code, 0 to 18.
+constexpr std::array<int, 19> kSystemErrors = {
+    51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51, 51, 51, 51, 53, 75, 74, 53,
+};
+
+// Error numbers by critical-error code, 0 to 15.
+constexpr std::array<int, 16> kDeviceErrors = {
+    70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51,
+};
+
+}  // namespace
+
 void ErrorState::Raise(int number, Site site) {
   current_error_ = number;
   location_ = static_cast<std::int32_t>(site);
@@ -36,20 +50,14 @@ void ErrorState::Resume(Site site) {
 }
 
 int SystemErrorNumber(int code) {
-  static constexpr std::array<int, 19> kTable = {
-      51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51, 51, 51, 51, 53, 75, 74, 53,
-  };
-  if (code < 0 || code >= static_cast<int>(kTable.size())) {
+  if (code < 0 || code >= static_cast<int>(kSystemErrors.size())) {
     code = 0;
   }
-  return kTable[code];
+  return kSystemErrors[static_cast<std::size_t>(code)];
 }
 
 int DeviceErrorNumber(int code) {
-  static constexpr std::array<int, 16> kTable = {
-      70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51,
-  };
-  return kTable[static_cast<unsigned>(code) & 15U];
+  return kDeviceErrors[static_cast<unsigned>(code) & 15U];
 }
 
 int TranslatedError(const CallResult& result) {

@@ -115,8 +115,8 @@ TEST(ErrorTablesTest, DeviceErrors) {
   struct Case {
     int code;
     int number;
-  } cases[] = {{0, 70},  {1, 57},  {2, 71},  {3, 51},  {4, 72},  {6, 72},  {9, 27},
-               {10, 72}, {11, 72}, {12, 57}, {13, 51}, {15, 51}};
+  } cases[] = {{0, 70}, {1, 57},  {2, 71},  {3, 51},  {4, 72},  {6, 72},
+               {9, 27}, {10, 72}, {11, 72}, {12, 57}, {13, 51}, {15, 51}};
   for (const Case& c : cases) {
     EXPECT_EQ(DeviceErrorNumber(c.code), c.number) << "code " << c.code;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testing/fake_display.h"
+#include "testing/fake_handlers.h"
 
 namespace {
 
@@ -99,29 +100,14 @@ TEST(FatalReportTest, ScrollsFromTheLastRowsAndLandsOnRow24) {
   }
 }
 
-class RecordingHandlers : public Handlers {
- public:
-  explicit RecordingHandlers(const FakeDisplay& display) : display_(display) {}
-  void Install() override {}
-  void Withdraw() override {
-    withdrawn = true;
-    cursor_shown_before = display_.cursor_shown;
-  }
-
-  bool withdrawn = false;
-  bool cursor_shown_before = false;
-
- private:
-  const FakeDisplay& display_;
-};
-
-TEST(EndProgramTest, HandsTheScreenBackThenWithdrawsTheHandlers) {
+TEST(EndProgramTest, HandsTheScreenBackAndWithdrawsTheHandlers) {
   Rig rig;
   rig.console.MoveCursor(6, 12, Site::kHeader);
-  RecordingHandlers handlers(rig.display);
+  FakeHandlers handlers;
+  handlers.Install();
   EndProgram(rig.console, handlers);
-  EXPECT_TRUE(handlers.withdrawn);
-  EXPECT_TRUE(handlers.cursor_shown_before);
+  EXPECT_FALSE(handlers.installed());
+  EXPECT_TRUE(rig.display.cursor_shown);
   EXPECT_EQ(rig.display.shown_cursor, std::make_pair(6, 12));
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "services/errors.h"
 #include "tests/node_fixture.h"
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kConfig = "C:\r\necho quiet\r\necho pre\r\nrem\r\n";
+constexpr std::string_view kConfig = "C:\r\necho quiet\r\necho pre\r\nrem\r\n";
 
 // The fatal report as the screen shows it, numbers with their blanks.
 std::string Report(int number, Site site) {
@@ -45,9 +46,10 @@ TEST_F(InputFaultsTest, AReadFaultInTheConfigurationIsReportedWhereItsBlockIsRea
     Site site;
   } cases[] = {
       // The first block is read when the file is opened.
-      {"first block", kConfig, 0, Site::kConfigOpen},
+      {"first block", std::string(kConfig), 0, Site::kConfigOpen},
       // A first item longer than a block reaches the second one.
-      {"second block", "C:\\" + std::string(140, 'D') + "\r\n" + kConfig, 128, Site::kConfigRead1},
+      {"second block", "C:\\" + std::string(140, 'D') + "\r\n" + std::string(kConfig), 128,
+       Site::kConfigRead1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,7 +65,7 @@ TEST_F(InputFaultsTest, AConfigurationThatCannotBeOpenedForPermissionIsAccessDen
   if (::geteuid() == 0) {
     GTEST_SKIP() << "running as root, where file permissions do not refuse an open";
   }
-  Write("bswp.cfg", kConfig);
+  Write("bswp.cfg", std::string(kConfig));
   fs::permissions(node_ / "bswp.cfg", fs::perms::none);
   ExpectReport(Run({}), Report(75, Site::kConfigOpen));
 }

@@ -10,6 +10,15 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kBlue = 4;
+constexpr int kLightGrey = 7;
+constexpr int kBrightWhite = 15;
+
+}  // namespace
+
 void NodeTest::SetUp() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->test_suite_name()) + "_" + test->name();
@@ -39,7 +48,7 @@ std::string NodeTest::Read(std::string_view relative) const {
   return bytes.str();
 }
 
-TerminalCommand NodeTest::Brimsweep(std::vector<std::string> environment) const {
+TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
   bool own_interpreter = std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
     return entry.starts_with("COMSPEC=");
   });
@@ -48,11 +57,7 @@ TerminalCommand NodeTest::Brimsweep(std::vector<std::string> environment) const 
   if (!own_interpreter) {
     environment.emplace_back("COMSPEC=" BRIMCMD_PATH);
   }
-  return {{BRIMSWEEP_PATH}, environment, node_.string()};
-}
-
-TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
-  return RunInTerminal(Brimsweep(std::move(environment)));
+  return RunInTerminal({{BRIMSWEEP_PATH}, environment, node_.string()});
 }
 
 void NodeTest::ExpectHeader(const Screen& screen) {
@@ -70,5 +75,15 @@ void NodeTest::ExpectEveryCellIn(const Screen& screen, int fg, int bg) {
       ASSERT_EQ(cell.bg, bg) << row << "," << column;
       ASSERT_FALSE(cell.blink) << row << "," << column;
     }
+  }
+}
+
+void NodeTest::ExpectFatalReport(const Screen& screen, int row, const std::string& report) {
+  EXPECT_EQ(screen.Row(row), report + std::string(80 - report.size(), ' '));
+  for (int column = 1; column <= 80; ++column) {
+    const ScreenCell& cell = screen.At(row, column);
+    bool in_report = column <= static_cast<int>(report.size());
+    EXPECT_EQ(cell.fg, in_report ? kLightGrey : kBrightWhite) << column;
+    EXPECT_EQ(cell.bg, in_report ? kBlack : kBlue) << column;
   }
 }

@@ -27,13 +27,15 @@ class NodeTest : public ::testing::Test {
   /// Brimsweep in the node's directory, with drive C: at the node's root and
   /// COMSPEC naming brimcmd, unless `environment` names an interpreter of its
   /// own; `environment` is added to those entries.
-  TerminalCommand Brimsweep(std::vector<std::string> environment = {}) const;
   TerminalRun RunBrimsweep(std::vector<std::string> environment = {}) const;
 
   /// Checks the header on rows 1 and 2.
   static void ExpectHeader(const Screen& screen);
   /// Checks that every cell of the screen shows `fg` on `bg`, without blink.
   static void ExpectEveryCellIn(const Screen& screen, int fg, int bg);
+  /// Checks that row `row` holds the fatal report `report` in light grey on
+  /// black, the rest of the row in the run's bright white on blue.
+  static void ExpectFatalReport(const Screen& screen, int row, const std::string& report);
 
   std::filesystem::path node_;
 };

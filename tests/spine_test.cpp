@@ -9,21 +9,23 @@ namespace {
 constexpr int kBlue = 4;
 constexpr int kBrightWhite = 15;
 
-// A node with quiet preparatory commands and only the two areas that are
-// never cleaned, so that the run shows its header and closing lines alone.
+// A node whose commands print nothing and whose areas list holds none.
 class SpineTest : public NodeTest {
  protected:
-  void SetUp() override {
-    NodeTest::SetUp();
-    Write("bswp.cfg", "C:\\\r\nREM\r\nREM\r\nREM\r\n");
-    Write("areas.bbs", "C:\\NETMAIL NETMAIL\r\nC:\\BAD BAD\r\n");
+  void WriteNode() const {
+    Write("BSWP.CFG", "C:\\\r\nREM quiet\r\nREM plain\r\nREM clean\r\n");
+    Write("AREAS.BBS", "A node with no areas\r\n");
   }
 
-  static void ExpectTheRunsLines(const TerminalRun& run) {
+  static void ExpectAPlainEnd(const TerminalRun& run) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.standard_output, "");
     EXPECT_EQ(run.standard_error, "");
+  }
+
+  static void ExpectTheRunsLines(const TerminalRun& run) {
+    ExpectAPlainEnd(run);
     const Screen& screen = run.screen;
     ExpectHeader(screen);
     EXPECT_EQ(screen.Row(3), std::string(80, ' '));
@@ -39,6 +41,7 @@ class SpineTest : public NodeTest {
 };
 
 TEST_F(SpineTest, DrawsTheHeaderAndClosingLinesInBrightWhiteOnBlue) {
+  WriteNode();
   TerminalRun run = RunBrimsweep();
   ExpectTheRunsLines(run);
   // The whole screen was cleared in the run's colours, blanks included.
@@ -46,6 +49,7 @@ TEST_F(SpineTest, DrawsTheHeaderAndClosingLinesInBrightWhiteOnBlue) {
 }
 
 TEST_F(SpineTest, WithoutColourShowsNoColourAtAll) {
+  WriteNode();
   TerminalRun run = RunBrimsweep({"NO_COLOR=1"});
   ExpectTheRunsLines(run);
   for (int row = 1; row <= 25; ++row) {
@@ -56,6 +60,19 @@ TEST_F(SpineTest, WithoutColourShowsNoColourAtAll) {
       ASSERT_TRUE(cell.bold) << row << "," << column;
     }
   }
+}
+
+TEST_F(SpineTest, AFatalReportStandsBelowTheHeaderInLightGrey) {
+  TerminalRun run = RunBrimsweep();  // no BSWP.CFG
+  ExpectAPlainEnd(run);
+  const Screen& screen = run.screen;
+  ExpectHeader(screen);
+  EXPECT_EQ(screen.Row(3), std::string(80, ' '));
+  std::string report = "Error 53  at pgm-ctr: 200 ";
+  ExpectFatalReport(screen, 4, report);
+  EXPECT_TRUE(screen.cursor_visible);
+  EXPECT_EQ(screen.cursor_row, 4);
+  EXPECT_EQ(screen.cursor_column, static_cast<int>(report.size()) + 1);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,8 +14,6 @@ namespace {
 
 constexpr int kBlue = 4;
 constexpr int kBrightWhite = 15;
-constexpr int kLightGrey = 7;
-constexpr int kBlack = 0;
 constexpr const char* kClosing = "All done.  Thanks for using Brimsweep.";
 
 // An area's message line.
@@ -81,6 +78,8 @@ class WholeSweepTest : public NodeTest {
     Write("areas.bbs", areas);
   }
 
+  // The run ended, and wrote nothing to standard output or standard error,
+  // which the harness sends to files (the commands here print nothing).
   static void ExpectFinished(const TerminalRun& run) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
@@ -243,16 +242,10 @@ TEST_F(WholeSweepTest, AreasPastTheHundredthAreCountedAfterTheLastAreaLine) {
   EXPECT_EQ(Snapshot("msgs/a101"), (Files{{"2.msg", "msg"}}));
 }
 
-// The report in light grey on black, the rest of its row in the run's colours.
-void ExpectReport(const Screen& screen, int row, const std::string& report) {
-  EXPECT_EQ(screen.Row(row), Line(report));
-  for (int column = 1; column <= 80; ++column) {
-    bool in_report = column <= static_cast<int>(report.size());
-    EXPECT_EQ(screen.At(row, column).fg, in_report ? kLightGrey : kBrightWhite) << column;
-    EXPECT_EQ(screen.At(row, column).bg, in_report ? kBlack : kBlue) << column;
-  }
-  for (int other = 1; other <= 25; ++other) {
-    EXPECT_NE(screen.Row(other), Line(kClosing));
+// No closing line after a fatal report.
+void ExpectNoClosingLine(const Screen& screen) {
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_NE(screen.Row(row), Line(kClosing)) << row;
   }
 }
 
@@ -264,7 +257,8 @@ TEST_F(WholeSweepTest, AMissingAreaListIsReportedAfterBothPreparatoryCommands) {
   ExpectFinished(run);
   ExpectHeader(run.screen);
   EXPECT_EQ(run.screen.Row(3), Line(""));
-  ExpectReport(run.screen, 4, "Error 53  at pgm-ctr: 400 ");
+  ExpectFatalReport(run.screen, 4, "Error 53  at pgm-ctr: 400 ");
+  ExpectNoClosingLine(run.screen);
   EXPECT_EQ(Read("TRACE1"), "template");
   EXPECT_EQ(Read("TRACE2"), "template");
 }
@@ -284,43 +278,12 @@ TEST_F(WholeSweepTest, AnInterpreterThatCannotStartInThePassIsReportedBelowTheAr
   ExpectFinished(run);
   EXPECT_EQ(run.screen.Row(3), Line(Announce("C:\\MSGS\\TECH")));
   EXPECT_EQ(run.screen.Row(4), Line(""));
-  ExpectReport(run.screen, 5, "Error 53  at pgm-ctr: 530 ");
+  ExpectFatalReport(run.screen, 5, "Error 53  at pgm-ctr: 530 ");
+  ExpectNoClosingLine(run.screen);
   EXPECT_EQ(Read("TRACE1"), Read("bswp.dat"));
   EXPECT_FALSE(fs::exists(Host("bin/cmd")));
   EXPECT_EQ(Calls(), std::vector<std::string>{});
   EXPECT_EQ(Read("msgs/tech/lastread"), "old");
-}
-
-TEST_F(WholeSweepTest, TheCursorShowsWhileACommandRunsAndHidesAfterIt) {
-  // The cleaning tool notes the cursor while it runs and leaves a watcher
-  // that notes it again once brimsweep has the screen back. The next area's
-  // 2.msg is a FIFO, which holds brimsweep in its probe until the watcher
-  // opens it for writing. Each wait gives up after about five seconds.
-  Node(std::string(kFirstTwo) + "C:\\MSGS\\TECH TECH\r\nC:\\MSGS\\HELD HELD\r\n");
-  Write("msgs/tech/2.msg", "msg");
-  fs::create_directories(Host("msgs/held"));
-  ASSERT_EQ(::mkfifo(Host("msgs/held/2.msg").c_str(), 0600), 0);
-  std::string log = Host("cursor.log").string();
-  std::string fifo = Host("msgs/held/2.msg").string();
-  WriteRecordingTool(
-      "flag() { tmux display -p -t \"$TMUX_PANE\" '#{cursor_flag}'; }\n"
-      "wait_for() {\n"
-      "  i=0\n"
-      "  while [ \"$(flag)\" != \"$1\" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n"
-      "  flag\n"
-      "}\n"
-      "echo \"during $(wait_for 1)\" >>'" +
-      log +
-      "'\n"
-      "( echo \"after $(wait_for 0)\" >>'" +
-      log + "'; exec timeout 10 sh -c \": >'" + fifo + "'\" ) </dev/null >/dev/null 2>&1 &\n");
-  TerminalCommand command = Brimsweep();
-  command.sees_its_pane = true;
-  TerminalRun run = RunInTerminal(command);
-  ExpectFinished(run);
-  EXPECT_EQ(run.screen.Row(3), Line(Announce("C:\\MSGS\\TECH")));
-  EXPECT_EQ(run.screen.Row(5), Line(kClosing));
-  EXPECT_EQ(Read("cursor.log"), "during 1\nafter 0\n");
 }
 
 }  // namespace

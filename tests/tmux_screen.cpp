@@ -254,9 +254,6 @@ TerminalRun RunInTerminal(const TerminalCommand& command) {
     line += "cd " + Quoted(command.directory) + " && ";
   }
   line += "env -i";
-  if (command.sees_its_pane) {
-    line += " TMUX=\"$TMUX\" TMUX_PANE=\"$TMUX_PANE\"";
-  }
   for (const std::string& entry : command.environment) {
     line += " " + Quoted(entry);
   }

@@ -52,10 +52,6 @@ struct TerminalCommand {
   std::string directory;
   int width = 80;
   int height = 25;
-  /// Also hands the command TMUX and TMUX_PANE of its pane, so that a program
-  /// it starts can ask tmux about the pane while it runs
-  /// (`tmux display -p -t "$TMUX_PANE" '#{cursor_flag}'`).
-  bool sees_its_pane = false;
 };
 
 /// What the run left.
