@@ -2,11 +2,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 
-#include "tests/tmux_screen.h"
+#include "tests/node_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -32,28 +29,19 @@ fi
 exit 3
 )sh";
 
-TEST(CommandScreenTest, TheCursorShowsWhileTheInterpreterRunsAndHidesAfter) {
-  fs::path node = fs::temp_directory_path() / ("command_screen_" + std::to_string(::getpid()));
-  fs::remove_all(node);
-  fs::create_directories(node);
-  std::ofstream(node / "BSWP.CFG") << "C:\\\r\nQUIET\r\nLOUD\r\nPURGE\r\n";
-  ASSERT_EQ(::mkfifo((node / "AREAS.BBS").c_str(), 0600), 0);
-  std::ofstream(node / "interp.sh") << kInterpreter;
-  fs::permissions(node / "interp.sh", fs::perms::owner_all);
+class CommandScreenTest : public NodeTest {};
 
-  TerminalRun run =
-      RunInTerminal({{BRIMSWEEP_PATH},
-                     {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                      "COMSPEC=" + (node / "interp.sh").string(), "DOS_DRIVE_C=" + node.string()},
-                     node.string()});
-  std::ifstream log(node / "cursor.log");
-  std::stringstream lines;
-  lines << log.rdbuf();
-  fs::remove_all(node);
+TEST_F(CommandScreenTest, TheCursorShowsWhileTheInterpreterRunsAndHidesAfter) {
+  Write("BSWP.CFG", "C:\\\r\nQUIET\r\nLOUD\r\nPURGE\r\n");
+  ASSERT_EQ(::mkfifo(Host("AREAS.BBS").c_str(), 0600), 0);
+  Write("interp.sh", kInterpreter);
+  fs::permissions(Host("interp.sh"), fs::perms::owner_all);
+
+  TerminalRun run = RunBrimsweep({"COMSPEC=" + Host("interp.sh").string()});
 
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(lines.str(), "during QUIET >nul 1\nduring LOUD 1\nafter 0\n");
+  EXPECT_EQ(Read("cursor.log"), "during QUIET >nul 1\nduring LOUD 1\nafter 0\n");
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "services/errors.h"
-#include "tests/tmux_screen.h"
+#include "tests/node_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -21,28 +20,12 @@ std::string Report(int number, Site site) {
          "  at pgm-ctr: " + std::to_string(static_cast<int>(site)) + " ";
 }
 
-class InputFaultsTest : public ::testing::Test {
+class InputFaultsTest : public NodeTest {
  protected:
-  void SetUp() override {
-    node_ = fs::temp_directory_path() /
-            ("input_faults_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(node_);
-    fs::create_directories(node_);
-  }
-  void TearDown() override { fs::remove_all(node_); }
-
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(node_ / name, std::ios::binary) << bytes;
-  }
-
-  // The program in a terminal of its own, in the node's directory.
-  TerminalRun Run(std::vector<std::string> environment) {
-    environment.insert(environment.end(), {"TERM=tmux-256color", "LANG=C.UTF-8",
-                                           "PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + node_.string(),
-                                           // The shim stands before the sanitizer runtime.
-                                           "ASAN_OPTIONS=verify_asan_link_order=0"});
-    return RunInTerminal({{BRIMSWEEP_PATH}, environment, node_.string()});
+  // The shim stands before the sanitizer runtime.
+  TerminalRun Run(std::vector<std::string> environment) const {
+    environment.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    return RunBrimsweep(std::move(environment));
   }
 
   // Checks that the run ended with `report` below the header, and nothing else.
@@ -53,8 +36,6 @@ class InputFaultsTest : public ::testing::Test {
     EXPECT_EQ(run.screen.Text(4, 1, static_cast<int>(report.size())), report);
     EXPECT_EQ(run.screen.Row(5), std::string(80, ' '));
   }
-
-  fs::path node_;
 };
 
 TEST_F(InputFaultsTest, AReadFaultInTheConfigurationIsReportedWhereItsBlockIsRead) {

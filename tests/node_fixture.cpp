@@ -1,0 +1,89 @@
+#include "tests/node_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "run/driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kBlue = 4;
+constexpr int kLightGrey = 7;
+constexpr int kBrightWhite = 15;
+
+}  // namespace
+
+void NodeTest::SetUp() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "_" + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  node_ = fs::temp_directory_path() / ("brim_node_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(node_);
+  fs::create_directories(node_);
+}
+
+void NodeTest::TearDown() {
+  fs::remove_all(node_);
+}
+
+fs::path NodeTest::Host(std::string_view relative) const {
+  return node_ / relative;
+}
+
+void NodeTest::Write(std::string_view relative, const std::string& bytes) const {
+  fs::create_directories(Host(relative).parent_path());
+  std::ofstream(Host(relative), std::ios::binary) << bytes;
+}
+
+std::string NodeTest::Read(std::string_view relative) const {
+  std::ifstream in(Host(relative), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
+  bool own_interpreter = std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
+    return entry.starts_with("COMSPEC=");
+  });
+  environment.insert(environment.end(), {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                                         "DOS_DRIVE_C=" + node_.string()});
+  if (!own_interpreter) {
+    environment.emplace_back("COMSPEC=" BRIMCMD_PATH);
+  }
+  return RunInTerminal({{BRIMSWEEP_PATH}, environment, node_.string()});
+}
+
+void NodeTest::ExpectHeader(const Screen& screen) {
+  std::string attribution(kAttribution);
+  EXPECT_EQ(screen.Text(1, 1, 39), "Brimsweep version 1.05" + std::string(17, ' '));
+  EXPECT_EQ(screen.Text(1, 40, static_cast<int>(attribution.size())), attribution);
+  EXPECT_EQ(screen.Row(2), std::string(80, ' '));
+}
+
+void NodeTest::ExpectEveryCellIn(const Screen& screen, int fg, int bg) {
+  for (int row = 1; row <= screen.height; ++row) {
+    for (int column = 1; column <= screen.width; ++column) {
+      const ScreenCell& cell = screen.At(row, column);
+      ASSERT_EQ(cell.fg, fg) << row << "," << column;
+      ASSERT_EQ(cell.bg, bg) << row << "," << column;
+      ASSERT_FALSE(cell.blink) << row << "," << column;
+    }
+  }
+}
+
+void NodeTest::ExpectFatalReport(const Screen& screen, int row, const std::string& report) {
+  EXPECT_EQ(screen.Row(row), report + std::string(80 - report.size(), ' '));
+  for (int column = 1; column <= 80; ++column) {
+    const ScreenCell& cell = screen.At(row, column);
+    bool in_report = column <= static_cast<int>(report.size());
+    EXPECT_EQ(cell.fg, in_report ? kLightGrey : kBrightWhite) << column;
+    EXPECT_EQ(cell.bg, in_report ? kBlack : kBlue) << column;
+  }
+}

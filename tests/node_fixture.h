@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/tmux_screen.h"
+
+/// A node in a temporary directory of its own, removed after the test, and
+/// brimsweep run in it in a terminal of its own.
+class NodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// The host path of `relative` (slash-separated) in the node.
+  std::filesystem::path Host(std::string_view relative) const;
+  /// Writes `bytes` to the node's file `relative`, making the directories on
+  /// the way.
+  void Write(std::string_view relative, const std::string& bytes) const;
+  /// The bytes of the node's file `relative`; empty when there is none.
+  std::string Read(std::string_view relative) const;
+
+  /// Brimsweep in the node's directory, with drive C: at the node's root and
+  /// COMSPEC naming brimcmd, unless `environment` names an interpreter of its
+  /// own; `environment` is added to those entries.
+  TerminalRun RunBrimsweep(std::vector<std::string> environment = {}) const;
+
+  /// Checks the header on rows 1 and 2.
+  static void ExpectHeader(const Screen& screen);
+  /// Checks that every cell of the screen shows `fg` on `bg`, without blink.
+  static void ExpectEveryCellIn(const Screen& screen, int fg, int bg);
+  /// Checks that row `row` holds the fatal report `report` in light grey on
+  /// black, the rest of the row in the run's bright white on blue.
+  static void ExpectFatalReport(const Screen& screen, int row, const std::string& report);
+
+  std::filesystem::path node_;
+};
