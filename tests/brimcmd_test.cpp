@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,7 +34,11 @@ bool SetImmutable(const std::string& directory, bool on) {
 }
 
 struct Outcome {
+  /// The exit status, or -1 when a signal ended the process.
   int status = -1;
+  /// The signal that ended the process, or 0.
+  int signal = 0;
+  pid_t pid = -1;
   std::string out;
   std::string err;
 };
@@ -82,8 +87,15 @@ class BrimcmdTest : public ::testing::Test {
   // standard input.
   Outcome Run(std::vector<std::string> arguments, const std::string& input = "",
               const std::string& cwd = ".") {
-    Write("io/in", input);
     arguments.insert(arguments.begin(), BRIMCMD_PATH);
+    return Start(arguments, input, cwd);
+  }
+
+  // Runs the program `arguments` names (a host path) as Run runs brimcmd; its
+  // standard output closed when `close_stdout_` is set.
+  Outcome Start(std::vector<std::string> arguments, const std::string& input = "",
+                const std::string& cwd = ".") {
+    Write("io/in", input);
     std::vector<std::string> entries = {"DOS_DRIVE_C=" + root_.string(), "PATH=/usr/bin:/bin",
                                         "BRIM_MARK=passed on"};
     std::vector<char*> argv = SpawnPointers(arguments);
@@ -92,22 +104,32 @@ class BrimcmdTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, Host("io/in").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, Host("io/out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (close_stdout_) {
+      posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, Host("io/out").c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, Host("io/err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, Host(cwd).c_str());
-    pid_t pid = 0;
     Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&outcome.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
       int status = 0;
-      waitpid(pid, &status, 0);
+      waitpid(outcome.pid, &status, 0);
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
     outcome.out = Read("io/out");
     outcome.err = Read("io/err");
     return outcome;
+  }
+
+  // A shell script at `relative` that may be run.
+  void Script(const std::string& relative, const std::string& text) {
+    Write(relative, text);
+    fs::permissions(Host(relative), fs::perms::owner_all);
   }
 
   // Runs one command line as the sweep does: "/C" and the line.
@@ -116,6 +138,7 @@ class BrimcmdTest : public ::testing::Test {
   }
 
   fs::path root_;
+  bool close_stdout_ = false;
 };
 
 constexpr const char* kCopied = "        1 file(s) copied.\n";
@@ -299,6 +322,107 @@ TEST_F(BrimcmdTest, InteractiveModeReadsLinesUntilExit) {
   EXPECT_EQ(ended.status, 0);
   EXPECT_EQ(ended.out, root + ">quiet\n");
   EXPECT_EQ(ended.err, "Bad command or file name\n");
+}
+
+TEST_F(BrimcmdTest, AProgramAloneOnTheLineTakesTheInterpretersPlace) {
+  Script("node/pid", "#!/bin/sh\necho $$\n");
+  Outcome alone = Line("C:\\NODE\\PID");
+  EXPECT_EQ(alone.out, std::to_string(alone.pid) + "\n");
+  // In a pipe, and in interactive mode, programs run in processes of their own.
+  Outcome piped = Line("C:\\NODE\\PID | cat");
+  EXPECT_NE(piped.out, std::to_string(piped.pid) + "\n");
+  Outcome interactive = Run({}, "echo off\nC:\\NODE\\PID\necho still here\n");
+  EXPECT_EQ(interactive.status, 0);
+  EXPECT_TRUE(interactive.out.ends_with("\nstill here\n")) << interactive.out;
+  EXPECT_NE(interactive.out, std::to_string(interactive.pid) + "\nstill here\n");
+
+  // Whoever started the interpreter sees the program's own end.
+  struct Case {
+    std::string body;
+    int status;
+    int signal;
+  } cases[] = {
+      {"exit 7", 7, 0},
+      {"exit 0", 0, 0},
+      {"kill -TERM $$", -1, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    Script("node/ends", "#!/bin/sh\n" + c.body + "\n");
+    Outcome outcome = Line("C:\\NODE\\ENDS >nul");
+    EXPECT_EQ(outcome.status, c.status) << c.body;
+    EXPECT_EQ(outcome.signal, c.signal) << c.body;
+  }
+}
+
+TEST_F(BrimcmdTest, AProgramInPlaceStartsAsItWouldDirectly) {
+  // The descriptors the program holds (its own listing of them included),
+  // and its blocked, ignored and caught signals.
+  struct Case {
+    std::vector<std::string> direct;
+    std::string line;
+  } cases[] = {
+      {{"/bin/ls", "/proc/self/fd"}, "ls /proc/self/fd <C:\\NODE\\BSWP.DAT >C:\\IO\\SEEN"},
+      {{"/bin/grep", "^Sig[BIC]", "/proc/self/status"},
+       "grep ^Sig[BIC] /proc/self/status <C:\\NODE\\BSWP.DAT >C:\\IO\\SEEN"},
+  };
+  for (const Case& c : cases) {
+    Outcome direct = Start(c.direct);
+    ASSERT_EQ(direct.status, 0) << c.line;
+    ASSERT_FALSE(direct.out.empty()) << c.line;
+    Outcome in_place = Line(c.line);
+    EXPECT_EQ(in_place.status, 0) << c.line;
+    EXPECT_EQ(in_place.err, "") << c.line;
+    EXPECT_EQ(Read("io/SEEN"), direct.out) << c.line;
+  }
+}
+
+TEST_F(BrimcmdTest, ARedirectionReachesTheProgramWhereverItWasOpened) {
+  Write("io/words", "pear\napple\n");
+  Outcome in_place = Line("sort <C:\\IO\\WORDS >C:\\IO\\SORTED");
+  EXPECT_EQ(in_place.status, 0);
+  EXPECT_EQ(in_place.out, "");
+  EXPECT_EQ(Read("io/SORTED"), "apple\npear\n");
+
+  // Started with its standard output closed, the interpreter opens the
+  // redirection onto descriptor 1 itself; the program must still get it.
+  close_stdout_ = true;
+  struct Case {
+    std::string mode;
+    std::vector<std::string> arguments;
+    std::string input;
+  } cases[] = {
+      {"/C", {"/C", "sort C:\\IO\\WORDS >C:\\IO\\SORTED"}, ""},
+      {"interactive", {}, "sort C:\\IO\\WORDS >C:\\IO\\SORTED\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Host("io/SORTED"));
+    Outcome outcome = Run(c.arguments, c.input);
+    EXPECT_EQ(outcome.status, 0) << c.mode;
+    EXPECT_EQ(outcome.err, "") << c.mode;
+    EXPECT_EQ(Read("io/SORTED"), "apple\npear\n") << c.mode;
+  }
+}
+
+TEST_F(BrimcmdTest, AProgramThatCannotStartIsReported) {
+  Write("node/noformat", "no interpreter line\n");
+  fs::permissions(Host("node/noformat"), fs::perms::owner_all);
+  Script("node/lost", "#!/nonexistent/sh\n");
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"C:\\NODE\\NOFORMAT >C:\\IO\\X", "Cannot run C:\\NODE\\NOFORMAT: Exec format error\n"},
+      {"C:\\NODE\\LOST <C:\\NODE\\BSWP.DAT >nul",
+       "Cannot run C:\\NODE\\LOST: No such file or directory\n"},
+      {"PURGE >C:\\IO\\X", "Bad command or file name\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = Line(c.line);
+    EXPECT_EQ(outcome.status, 1) << c.line;
+    EXPECT_EQ(outcome.err, c.message) << c.line;
+    EXPECT_EQ(outcome.out, "") << c.line;
+  }
+  EXPECT_EQ(Read("io/X"), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,39 +74,109 @@ class Streams {
   std::vector<int> opened_;
 };
 
+// A command naming a program, ready to start: the program file and the
+// arguments, DOS paths among them turned into host paths.
+struct Invocation {
+  std::string program;
+  std::vector<std::string> arguments;
+};
+
+// nullopt, after saying so, when the command names no program.
+std::optional<Invocation> Prepare(const Command& command, const Environment& environment) {
+  const std::string& word = command.words.front();
+  std::optional<std::string> program = FindProgram(word, environment);
+  if (!program) {
+    Complain("Bad command or file name");
+    return std::nullopt;
+  }
+  Invocation invocation{std::move(*program), {word}};
+  for (std::size_t i = 1; i < command.words.size(); ++i) {
+    invocation.arguments.push_back(HostArgument(command.words[i], environment));
+  }
+  return invocation;
+}
+
+int CannotRun(const Command& command, int err) {
+  Complain(std::string("Cannot run ") + command.words.front() + ": " + std::strerror(err));
+  return kFailed;
+}
+
+// Whether the program's standard input or output is other than the
+// interpreter's: a pipe's end or a redirection. A redirection may have been
+// opened onto descriptor 0 or 1 itself when the interpreter was started with
+// it closed, and is close-on-exec like every descriptor the interpreter opens.
+bool NewInput(const Command& command, const Streams& streams) {
+  return streams.in() != STDIN_FILENO || !command.input.empty();
+}
+bool NewOutput(const Command& command, const Streams& streams) {
+  return streams.out() != STDOUT_FILENO || !command.output.empty();
+}
+
 // Starts the program a command names; its process id, or -1 after saying why
 // it could not be started.
 pid_t StartProgram(const Command& command, const Streams& streams, Session& session) {
-  const std::string& word = command.words.front();
-  std::optional<std::string> program = FindProgram(word, session.environment);
-  if (!program) {
-    Complain("Bad command or file name");
+  std::optional<Invocation> invocation = Prepare(command, session.environment);
+  if (!invocation) {
     return -1;
   }
-  std::vector<std::string> arguments{word};
-  for (std::size_t i = 1; i < command.words.size(); ++i) {
-    arguments.push_back(HostArgument(command.words[i], session.environment));
-  }
-  std::vector<std::string> entries = session.environment;
-  std::vector<char*> argv = SpawnPointers(arguments);
-  std::vector<char*> envp = SpawnPointers(entries);
+  std::vector<char*> argv = SpawnPointers(invocation->arguments);
+  std::vector<char*> envp = SpawnPointers(session.environment);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (streams.in() != STDIN_FILENO) {
+  // A dup2 onto the descriptor itself clears its close-on-exec flag.
+  if (NewInput(command, streams)) {
     posix_spawn_file_actions_adddup2(&actions, streams.in(), STDIN_FILENO);
   }
-  if (streams.out() != STDOUT_FILENO) {
+  if (NewOutput(command, streams)) {
     posix_spawn_file_actions_adddup2(&actions, streams.out(), STDOUT_FILENO);
   }
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), envp.data());
+  int err =
+      ::posix_spawn(&pid, invocation->program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
-    Complain(std::string("Cannot run ") + word + ": " + std::strerror(err));
+    CannotRun(command, err);
     return -1;
   }
   return pid;
+}
+
+// Makes `fd` the descriptor `target` for a program about to replace this
+// process; a descriptor that already is `target` loses its close-on-exec flag.
+bool InstallStream(int fd, int target) {
+  if (fd == target) {
+    int flags = ::fcntl(fd, F_GETFD);
+    return flags >= 0 && ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) == 0;
+  }
+  return ::dup2(fd, target) == target;
+}
+
+// Carries out a command naming a program by replacing the interpreter with
+// it, as a shell does with its last command: one process start fewer, and
+// whoever started the interpreter sees the program's own end. Every
+// descriptor the interpreter opened closes on exec, it catches and blocks no
+// signal, so the program starts as it would have from the interpreter's
+// parent. Returns only when the program could not be started.
+int ExecProgram(const Command& command, Session& session) {
+  Streams streams(STDIN_FILENO, STDOUT_FILENO);
+  if (!streams.Redirect(command, session.environment)) {
+    return kFailed;
+  }
+  std::optional<Invocation> invocation = Prepare(command, session.environment);
+  if (!invocation) {
+    return kFailed;
+  }
+  std::vector<char*> argv = SpawnPointers(invocation->arguments);
+  std::vector<char*> envp = SpawnPointers(session.environment);
+  if ((NewInput(command, streams) && !InstallStream(streams.in(), STDIN_FILENO)) ||
+      (NewOutput(command, streams) && !InstallStream(streams.out(), STDOUT_FILENO))) {
+    return CannotRun(command, errno);
+  }
+  ::execve(invocation->program.c_str(), argv.data(), envp.data());
+  // Standard error is never redirected, so the complaint still reaches the
+  // operator.
+  return CannotRun(command, errno);
 }
 
 int Wait(pid_t pid) {
@@ -147,7 +218,7 @@ pid_t StartInPipe(const Command& command, const Streams& streams, Session& sessi
     ::_exit(RunBuiltin(command, session, streams.out()));
   }
   if (pid < 0) {
-    Complain(std::string("Cannot run ") + command.words.front() + ": " + std::strerror(errno));
+    CannotRun(command, errno);
   }
   return pid;
 }
@@ -191,10 +262,7 @@ int RunPipe(const std::vector<Command>& commands, Session& session) {
   return status;
 }
 
-}  // namespace
-
-int RunLine(std::string_view line, Session& session) {
-  ParsedLine parsed = ParseLine(line);
+int Run(const ParsedLine& parsed, Session& session) {
   if (!parsed.ok) {
     Complain("The syntax of the command is incorrect.");
     return kFailed;
@@ -203,4 +271,21 @@ int RunLine(std::string_view line, Session& session) {
     return RunAlone(parsed.commands.front(), session);
   }
   return RunPipe(parsed.commands, session);
+}
+
+}  // namespace
+
+int RunLine(std::string_view line, Session& session) {
+  return Run(ParseLine(line), session);
+}
+
+int RunLastLine(std::string_view line, Session& session) {
+  ParsedLine parsed = ParseLine(line);
+  if (parsed.ok && parsed.commands.size() == 1) {
+    const Command& command = parsed.commands.front();
+    if (!command.words.empty() && !IsBuiltin(command.words.front())) {
+      return ExecProgram(command, session);
+    }
+  }
+  return Run(parsed, session);
 }

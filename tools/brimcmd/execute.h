@@ -15,3 +15,11 @@
 /// 128 plus the signal that ended it, or 1 for a command that could not be
 /// carried out ("Bad command or file name" for an unknown one).
 int RunLine(std::string_view line, Session& session);
+
+/// As RunLine, for the one line the interpreter was started to carry out
+/// ("/C"): a line that is one command naming a program, without a pipe, has
+/// the program take the interpreter's place (exec) once its redirections are
+/// on standard input and output, so the interpreter's parent sees the
+/// program's own end, a signal included. Returns only when the line was
+/// something else or the program could not be started, with RunLine's status.
+int RunLastLine(std::string_view line, Session& session);

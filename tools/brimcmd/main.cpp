@@ -70,6 +70,6 @@ int main(int argc, char** argv) {
     }
     line += argv[i];
   }
-  int status = RunLine(line, session);
+  int status = RunLastLine(line, session);
   return session.exit_status.value_or(status);
 }
