@@ -103,6 +103,8 @@ int Replace(int in, std::string_view source, const std::string& target,
     // contents matter more than the owner, so a refusal is no failure.
     static_cast<void>(::fchown(out.get(), old.st_uid, old.st_gid));
   }
+  // The contents reach the disk before the rename: else a crash soon after it
+  // could leave the new name on an empty or partly written file.
   if (err == 0 && ::fsync(out.get()) != 0) {
     err = errno;
   }
@@ -117,11 +119,9 @@ int Replace(int in, std::string_view source, const std::string& target,
     return reading ? FailErrno("Cannot read", source, err)
                    : FailErrno("Cannot write", destination, err);
   }
-  // The rename itself lasts only once the directory is on the disk.
-  Descriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) {
-    ::fsync(dir.get());
-  }
+  // The directory is not flushed: that would only make the rename itself
+  // last, while a crash before the file system commits it leaves the old file,
+  // whole, which is as good. It cost about a tenth of every copy.
   return 0;
 }
 

@@ -10,8 +10,10 @@
 /// the file under the source's name; the null device takes the contents and
 /// keeps nothing. The new contents go to a temporary file in the destination's
 /// directory, are flushed to the disk and renamed over the old file, which
-/// therefore stays whole until the new one is complete; a replaced file keeps
-/// its permissions. On success writes "        1 file(s) copied." to `out`
-/// and gives 0; on failure tells why on standard error and gives 1.
+/// therefore stays whole until the new one is complete. The rename is not
+/// flushed: after a crash the file may be the old one, never a part of the
+/// new one. A replaced file keeps its permissions. On success writes
+/// "        1 file(s) copied." to `out` and gives 0; on failure tells why on
+/// standard error and gives 1.
 int CopyOneFile(std::string_view source, std::string_view destination,
                 const Environment& environment, int out);
