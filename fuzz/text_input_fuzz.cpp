@@ -24,7 +24,7 @@ void Require(bool condition) {
 }
 
 // Every item is a run of the file's data: its bytes before the first 26.
-void RequireFromData(std::string_view data, const std::string& item) {
+void RequireFromData(std::string_view data, std::string_view item) {
   Require(item.size() <= 255);
   Require(data.find(item) != std::string_view::npos);
 }
