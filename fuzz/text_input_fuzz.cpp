@@ -24,7 +24,7 @@ void Require(bool condition) {
 }
 
 // Every item is a run of the file's data: its bytes before the first 26.
-void RequireFromData(std::string_view data, const std::string& item) {
+void RequireFromData(std::string_view data, std::string_view item) {
   Require(item.size() <= 255);
   Require(data.find(item) != std::string_view::npos);
 }
@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       while (!input.EndOfFile(1, Site::kAreasEndTest)) {
         // Each read consumes at least one byte, so the loop ends.
         Require(++reads <= size);
-        std::string item = input.ReadItem(1, Site::kAreasRead);
+        std::string_view item = input.ReadItem(1, Site::kAreasRead);
         RequireFromData(data, item);
         if (auto path = AreaPath(item)) {
           Require(path->size() <= 44);
-          paths.push_back(*path);
+          paths.emplace_back(*path);
         }
       }
     } catch (const FatalError& e) {

@@ -17,16 +17,16 @@ const std::string& AreaList::Area(int slot) const {
   return slots_[static_cast<std::size_t>(slot - 1)];
 }
 
-void AreaList::Add(std::string path) {
+void AreaList::Add(std::string_view path) {
   if (area_count_ == kSlots) {
     ++past_table_count_;
     return;
   }
-  slots_[static_cast<std::size_t>(area_count_)] = std::move(path);
+  slots_[static_cast<std::size_t>(area_count_)] = path;
   ++area_count_;
 }
 
-std::optional<std::string> AreaPath(std::string_view item) {
+std::optional<std::string_view> AreaPath(std::string_view item) {
   if (item.find(":\\", 1) == std::string_view::npos) {
     return std::nullopt;
   }
@@ -36,14 +36,14 @@ std::optional<std::string> AreaPath(std::string_view item) {
     return std::nullopt;
   }
   std::size_t end = std::min(space, window.find('\t'));
-  return std::string(window.substr(0, end));
+  return window.substr(0, end);
 }
 
 void CollectAreas(TextInput& input, AreaList& areas) {
   input.OpenForInput(1, "AREAS.BBS", Site::kAreasOpen);
   while (!input.EndOfFile(1, Site::kAreasEndTest)) {
     if (auto path = AreaPath(input.ReadItem(1, Site::kAreasRead))) {
-      areas.Add(std::move(*path));
+      areas.Add(*path);
     }
   }
   input.Close(1, Site::kAreasClose);

@@ -24,7 +24,7 @@ class AreaList {
   std::int64_t PastTableCount() const { return past_table_count_; }
 
   /// Stores `path` in the next slot, or counts it when every slot is full.
-  void Add(std::string path);
+  void Add(std::string_view path);
 
  private:
   std::array<std::string, kSlots> slots_;
@@ -36,7 +36,7 @@ class AreaList {
 /// names none: the item must hold ":\" at its second character or later; the
 /// path is the text before the first space of its first 45 characters, cut
 /// before a tab that comes earlier. Without a space there, nothing.
-std::optional<std::string> AreaPath(std::string_view item);
+std::optional<std::string_view> AreaPath(std::string_view item);
 
 /// Reads AREAS.BBS from the current directory under file number 1, to its
 /// end, adding the path of every item that names one to `areas`, and closes

@@ -1,26 +1,47 @@
 #include "services/text_input.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 
 namespace {
 
-constexpr std::size_t kItemLimit = 255;
 constexpr std::size_t kNameLimit = 255;
 constexpr char kEndOfData = 26;
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-// The bytes that end a run of ordinary characters inside an item.
-constexpr TextInput::ByteSet ByteSetOf(std::string_view bytes) {
-  TextInput::ByteSet set{};
-  for (char b : bytes) {
-    set[static_cast<unsigned char>(b)] = true;
-  }
-  return set;
+constexpr std::uint64_t kOnes = 0x0101010101010101U;
+constexpr std::uint64_t kHighs = 0x8080808080808080U;
+
+// The high bit of every byte of `word` that equals kEnd, and possibly of bytes
+// above such a byte: the lowest bit set always marks a true match.
+template <char kEnd>
+std::uint64_t Matches(std::uint64_t word) {
+  std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(kEnd));
+  return (x - kOnes) & ~x & kHighs;
 }
-constexpr TextInput::ByteSet kUnquotedEnds = ByteSetOf({",\r\n\x1a", 4});
-constexpr TextInput::ByteSet kQuotedEnds = ByteSetOf({"\"\x1a", 2});
+
+// The offset of the first of `bytes` that is one of kEnds, or its size.
+// Eight bytes are looked at a time: the reader spends most of its time here.
+template <char... kEnds>
+std::size_t FindAny(std::span<const char> bytes) {
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if (std::uint64_t found = (Matches<kEnds>(word) | ...); found != 0) {
+      int bit = std::endian::native == std::endian::little ? std::countr_zero(found)
+                                                           : std::countl_zero(found);
+      return at + static_cast<std::size_t>(bit / 8);
+    }
+  }
+  while (at < bytes.size() && ((bytes[at] != kEnds) && ...)) {
+    ++at;
+  }
+  return at;
+}
 
 constexpr int kNoMemory = 14;
 constexpr int kNotOpen = 54;
@@ -71,18 +92,13 @@ void TextInput::OpenForInput(int number, std::string_view name, Site site) {
   }
 }
 
-std::string TextInput::ReadItem(int number, Site site) {
+std::string_view TextInput::ReadItem(int number, Site site) {
   InputFile& file = Find(number, site);
-  // The item is gathered here and placed in string memory once it is whole.
-  std::array<char, kItemLimit> buffer;
+  // Each open file keeps room for one item, so that reading costs no
+  // allocation however long the file.
+  std::array<char, kItemLimit>& buffer = file.item;
   std::size_t size = 0;
-  auto item = [&] {
-    try {
-      return std::string(buffer.data(), size);
-    } catch (const std::bad_alloc&) {
-      errors_.Raise(kNoMemory, site);
-    }
-  };
+  auto item = [&] { return std::string_view(buffer.data(), size); };
 
   std::optional<char> c;
   do {
@@ -94,7 +110,7 @@ std::string TextInput::ReadItem(int number, Site site) {
 
   if (*c == '"') {
     while (true) {
-      size += TakeRun(file, std::span(buffer).subspan(size), kQuotedEnds);
+      size += TakeRun<'"', kEndOfData>(file, std::span(buffer).subspan(size));
       // A full item ends here, before its closing quote.
       if (size == kItemLimit) {
         return item();
@@ -131,7 +147,7 @@ std::string TextInput::ReadItem(int number, Site site) {
       return item();
     }
     buffer[size++] = *c;
-    size += TakeRun(file, std::span(buffer).subspan(size), kUnquotedEnds);
+    size += TakeRun<',', kCr, kLf, kEndOfData>(file, std::span(buffer).subspan(size));
     if (size == kItemLimit) {
       return item();
     }
@@ -198,17 +214,14 @@ std::optional<char> TextInput::Take(InputFile& file, Site site) {
   return file.block[file.position++];
 }
 
-std::size_t TextInput::TakeRun(InputFile& file, std::span<char> room, const ByteSet& ends) {
+template <char... kEnds>
+std::size_t TextInput::TakeRun(InputFile& file, std::span<char> room) {
   std::size_t end = std::min(file.block_size, file.position + room.size());
-  std::size_t from = file.position;
-  std::size_t at = from;
-  while (at < end && !ends[static_cast<unsigned char>(file.block[at])]) {
-    ++at;
-  }
-  std::copy(file.block.begin() + static_cast<std::ptrdiff_t>(from),
-            file.block.begin() + static_cast<std::ptrdiff_t>(at), room.begin());
-  file.position = at;
-  return at - from;
+  std::span<const char> rest(file.block.data() + file.position, end - file.position);
+  std::size_t count = FindAny<kEnds...>(rest);
+  std::memcpy(room.data(), rest.data(), count);
+  file.position += count;
+  return count;
 }
 
 void TextInput::ConsumeLineEnd(InputFile& file, char first, Site site) {

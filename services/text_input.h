@@ -25,9 +25,10 @@ class TextInput {
   /// memory, or the translated platform error; the number then stays free.
   void OpenForInput(int number, std::string_view name, Site site);
 
-  /// The next item, at most 255 characters. Errors: 54 not open, 62 the data
-  /// ends before or inside an item.
-  std::string ReadItem(int number, Site site);
+  /// The next item, at most 255 characters, valid until the next ReadItem
+  /// or Close of `number`. Errors: 54 not open, 62 the data ends before or
+  /// inside an item; a failed read delivers nothing.
+  std::string_view ReadItem(int number, Site site);
 
   /// True when the data of `number` has ended; never reads. Error 54 when the
   /// number is not open.
@@ -40,11 +41,9 @@ class TextInput {
   /// Closes every open number, ignoring failures (program end).
   void CloseAll();
 
-  /// A set of byte values, indexed by the byte as unsigned char.
-  using ByteSet = std::array<bool, 256>;
-
  private:
   static constexpr std::size_t kBlockSize = 128;
+  static constexpr std::size_t kItemLimit = 255;
 
   /// What an open number holds. `position` is kBlockSize once the block is
   /// used up; a block that the platform filled short ends at `block_size`.
@@ -55,6 +54,8 @@ class TextInput {
     std::array<char, kBlockSize> block{};
     std::size_t block_size = 0;
     std::size_t position = 0;
+    /// The item that ReadItem delivered last.
+    std::array<char, kItemLimit> item{};
   };
 
   InputFile& Find(int number, Site site);
@@ -63,9 +64,10 @@ class TextInput {
   /// ended.
   std::optional<char> Take(InputFile& file, Site site);
   /// Takes, from the current block only, the ordinary characters up to the
-  /// first byte of `ends` or the block's end, at most `room.size()` of them,
+  /// first of `kEnds` or the block's end, at most `room.size()` of them,
   /// into `room`; returns how many. Never reads from the file.
-  static std::size_t TakeRun(InputFile& file, std::span<char> room, const ByteSet& ends);
+  template <char... kEnds>
+  static std::size_t TakeRun(InputFile& file, std::span<char> room);
   /// Steps back over the character that Take delivered last.
   static void PutBack(InputFile& file) { --file.position; }
   /// Consumes the rest of a line end that began with `first` (CR or LF).

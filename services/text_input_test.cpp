@@ -20,7 +20,7 @@ std::string ErrorOf(const std::function<void()>& action) {
 }
 
 // An item as the tables write it, with the reader's special bytes named.
-std::string Show(const std::string& item) {
+std::string Show(std::string_view item) {
   std::string shown = "[";
   for (char c : item) {
     switch (c) {
