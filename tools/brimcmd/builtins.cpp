@@ -102,7 +102,7 @@ int ChangeDrive(const Command& command, Session& session) {
   }
   HostName root = ResolveDosName(command.words.front(), session.environment);
   if (!root.status.ok()) {
-    Complain("Invalid drive specification");
+    Complain("Invalid drive");
     return kFailed;
   }
   std::error_code error;
@@ -113,7 +113,7 @@ int ChangeDrive(const Command& command, Session& session) {
     return 0;
   }
   if (::chdir(root.path.c_str()) != 0) {
-    Complain("Invalid drive specification");
+    Complain("Invalid drive");
     return kFailed;
   }
   return 0;

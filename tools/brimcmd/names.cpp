@@ -49,6 +49,6 @@ std::string_view LookupFailure(const CallResult& status) {
     case kPathNotFound:
       return "Path not found";
     default:
-      return "Invalid drive specification";
+      return "Invalid drive";
   }
 }

@@ -22,5 +22,5 @@ HostName HostFile(std::string_view name, const Environment& environment, bool to
 std::string HostArgument(std::string_view argument, const Environment& environment);
 
 /// What a failed name lookup tells the operator: "File not found", "Path not
-/// found" or "Invalid drive specification".
+/// found" or "Invalid drive".
 std::string_view LookupFailure(const CallResult& status);
