@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/test_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -12,10 +14,6 @@ namespace {
 class DosNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("dos_names_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "msgs" / "tech");
     fs::create_directories(root_ / "Node");
     Touch("msgs/tech/2.msg");
@@ -23,12 +21,12 @@ class DosNamesTest : public ::testing::Test {
     Touch("Node/bswp.dat");
     environment_ = {"DOS_DRIVE_C=" + root_.string(), "PATH=/bin"};
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void Touch(const std::string& relative) { std::ofstream(root_ / relative) << "x"; }
   std::string Host(const std::string& relative) const { return (root_ / relative).string(); }
 
-  fs::path root_;
+  TestDirectory dir_{"dos_names"};
+  const fs::path root_ = dir_.path();
   Environment environment_;
 };
 

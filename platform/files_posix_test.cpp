@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "services/errors.h"
 #include "services/text_input.h"
+#include "testing/test_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -18,16 +19,10 @@ namespace {
 class HostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("host_files_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "node" / "msgs" / "tech");
     Write("node/bswp.cfg", "C:\\NODE\r\n");
     files_ = OpenHostFileSystem({"DOS_DRIVE_C=" + root_.string()});
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   void Write(const std::string& relative, const std::string& bytes) {
     std::ofstream(root_ / relative, std::ios::binary) << bytes;
   }
@@ -53,7 +48,8 @@ class HostFilesTest : public ::testing::Test {
     }
   }
 
-  fs::path root_;
+  TestDirectory dir_{"host_files"};
+  const fs::path root_ = dir_.path();
   std::unique_ptr<FileSystem> files_;
 };
 

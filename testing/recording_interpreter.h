@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_directory.h"
+
 /// A fresh temporary directory holding `record.sh`, a tiny interpreter that
 /// logs every start (its arguments, its working directory and the value of
 /// BRIM_MARK) and then exits with status 3. The directory goes with it.
@@ -21,12 +23,6 @@ class RecordingInterpreter {
   };
 
   RecordingInterpreter() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("brim_") + test->test_suite_name() + "_" + test->name() + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     std::ofstream(script()) << "#!/bin/sh\n"
                             << "{\n"
                             << "  echo start\n"
@@ -37,10 +33,6 @@ class RecordingInterpreter {
                             << "exit 3\n";
     ::chmod(script().c_str(), 0755);
   }
-  ~RecordingInterpreter() { std::filesystem::remove_all(dir_); }
-  RecordingInterpreter(const RecordingInterpreter&) = delete;
-  RecordingInterpreter& operator=(const RecordingInterpreter&) = delete;
-
   const std::filesystem::path& dir() const { return dir_; }
   std::string script() const { return (dir_ / "record.sh").string(); }
   std::string log() const { return (dir_ / "starts.log").string(); }
@@ -65,5 +57,6 @@ class RecordingInterpreter {
   }
 
  private:
-  std::filesystem::path dir_;
+  TestDirectory directory_{"interpreter"};
+  const std::filesystem::path dir_ = directory_.path();
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/spawn_posix.h"
+#include "testing/test_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -48,10 +49,6 @@ struct Outcome {
 class BrimcmdTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            (std::string("brimcmd_") + test->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "node");
     fs::create_directories(root_ / "msgs" / "tech");
     fs::create_directories(root_ / "io");
@@ -61,7 +58,6 @@ class BrimcmdTest : public ::testing::Test {
   void TearDown() override {
     SetImmutable(Host("msgs/tech"), false);
     fs::permissions(root_ / "msgs" / "tech", fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
   }
 
   void Write(const std::string& relative, const std::string& text) {
@@ -137,7 +133,8 @@ class BrimcmdTest : public ::testing::Test {
     return Run({"/C", line}, "", cwd);
   }
 
-  fs::path root_;
+  TestDirectory dir_{"brimcmd"};
+  const fs::path root_ = dir_.path();
   bool close_stdout_ = false;
 };
 

@@ -1,7 +1,5 @@
 #include "tests/node_fixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -18,19 +16,6 @@ constexpr int kLightGrey = 7;
 constexpr int kBrightWhite = 15;
 
 }  // namespace
-
-void NodeTest::SetUp() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "_" + test->name();
-  std::replace(name.begin(), name.end(), '/', '_');
-  node_ = fs::temp_directory_path() / ("brim_node_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(node_);
-  fs::create_directories(node_);
-}
-
-void NodeTest::TearDown() {
-  fs::remove_all(node_);
-}
 
 fs::path NodeTest::Host(std::string_view relative) const {
   return node_ / relative;

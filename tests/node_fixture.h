@@ -7,15 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/test_directory.h"
 #include "tests/tmux_screen.h"
 
 /// A node in a temporary directory of its own, removed after the test, and
 /// brimsweep run in it in a terminal of its own.
 class NodeTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   /// The host path of `relative` (slash-separated) in the node.
   std::filesystem::path Host(std::string_view relative) const;
   /// Writes `bytes` to the node's file `relative`, making the directories on
@@ -37,5 +35,6 @@ class NodeTest : public ::testing::Test {
   /// black, the rest of the row in the run's bright white on blue.
   static void ExpectFatalReport(const Screen& screen, int row, const std::string& report);
 
-  std::filesystem::path node_;
+  TestDirectory dir_{"node"};
+  const std::filesystem::path node_ = dir_.path();
 };

@@ -101,16 +101,8 @@ class TmuxServer {
   std::string socket_;
 };
 
-struct Attributes {
-  int fg = -1;
-  int bg = -1;
-  bool bold = false;
-  bool underline = false;
-  bool blink = false;
-  bool reverse = false;
-};
-
-void ApplySgr(Attributes& attrs, std::string_view params) {
+// `attrs` carries the attributes in force; its text is not used.
+void ApplySgr(ScreenCell& attrs, std::string_view params) {
   std::vector<int> values;
   int value = 0;
   bool any = false;
@@ -128,7 +120,7 @@ void ApplySgr(Attributes& attrs, std::string_view params) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     int v = values[i];
     if (v == 0) {
-      attrs = Attributes{};
+      attrs = ScreenCell{};
     } else if (v == 1) {
       attrs.bold = true;
     } else if (v == 4) {
@@ -192,7 +184,7 @@ Screen ParseCapture(std::string_view capture, int width, int height) {
   screen.width = width;
   screen.height = height;
   screen.cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  Attributes attrs;
+  ScreenCell attrs;
   int row = 0;
   int column = 0;
   std::size_t i = 0;
@@ -225,13 +217,8 @@ Screen ParseCapture(std::string_view capture, int width, int height) {
       ScreenCell& cell =
           screen.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
                        static_cast<std::size_t>(column)];
+      cell = attrs;
       cell.text = std::string(capture.substr(i, length));
-      cell.fg = attrs.fg;
-      cell.bg = attrs.bg;
-      cell.bold = attrs.bold;
-      cell.underline = attrs.underline;
-      cell.blink = attrs.blink;
-      cell.reverse = attrs.reverse;
     }
     ++column;
     i += length;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/test_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -12,8 +14,6 @@ namespace {
 class FindProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("brimcmd_lookup_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "work" / "tool");
     fs::create_directories(root_ / "Bin");
     fs::create_directories(root_ / "More");
@@ -29,10 +29,7 @@ class FindProgramTest : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(root_ / "work");
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(old_); }
 
   void Program(const std::string& relative, fs::perms perms = fs::perms::owner_all) {
     std::ofstream(root_ / relative) << "#!/bin/true\n";
@@ -40,7 +37,8 @@ class FindProgramTest : public ::testing::Test {
   }
   std::string Host(const std::string& relative) const { return (root_ / relative).string(); }
 
-  fs::path root_;
+  TestDirectory dir_{"lookup"};
+  const fs::path root_ = dir_.path();
   fs::path old_;
   Environment environment_;
 };

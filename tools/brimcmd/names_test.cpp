@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/test_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,7 +22,8 @@ TEST(NamesTest, TheNullDeviceIsKnownInEveryForm) {
 }
 
 TEST(NamesTest, DosPathArgumentsBecomeHostPaths) {
-  fs::path root = fs::temp_directory_path() / ("brimcmd_names_" + std::to_string(::getpid()));
+  TestDirectory dir("names");
+  const fs::path& root = dir.path();
   fs::create_directories(root / "msgs" / "tech");
   std::ofstream(root / "msgs" / "tech" / "2.msg") << "x";
   Environment environment = {"DOS_DRIVE_C=" + root.string()};
@@ -43,7 +46,6 @@ TEST(NamesTest, DosPathArgumentsBecomeHostPaths) {
   for (const Case& c : cases) {
     EXPECT_EQ(HostArgument(c.argument, environment), c.host) << c.argument;
   }
-  fs::remove_all(root);
 }
 
 }  // namespace
