@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fakes/fake_files.h"
 #include "run/area_list.h"
 #include "run/config.h"
 #include "services/text_input.h"
-#include "testing/fake_files.h"
 
 namespace {
 

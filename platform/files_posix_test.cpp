@@ -7,10 +7,10 @@
 #include <fstream>
 #include <random>
 
+#include "fakes/test_directory.h"
 #include "platform/files.h"
 #include "services/errors.h"
 #include "services/text_input.h"
-#include "testing/test_directory.h"
 
 namespace fs = std::filesystem;
 

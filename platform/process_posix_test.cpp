@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fakes/recording_interpreter.h"
 #include "platform/process.h"
-#include "testing/recording_interpreter.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/fake_files.h"
+#include "fakes/fake_files.h"
 
 namespace {
 

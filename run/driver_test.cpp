@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_display.h"
+#include "fakes/fake_files.h"
+#include "fakes/fake_handlers.h"
+#include "fakes/fake_process.h"
 #include "services/program_end.h"
-#include "testing/fake_display.h"
-#include "testing/fake_files.h"
-#include "testing/fake_handlers.h"
-#include "testing/fake_process.h"
 
 namespace {
 

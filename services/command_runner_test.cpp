@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/fake_display.h"
-#include "testing/fake_handlers.h"
-#include "testing/fake_process.h"
-#include "testing/recording_interpreter.h"
+#include "fakes/fake_display.h"
+#include "fakes/fake_handlers.h"
+#include "fakes/fake_process.h"
+#include "fakes/recording_interpreter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "testing/fake_display.h"
+#include "fakes/fake_display.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "testing/fake_display.h"
-#include "testing/fake_handlers.h"
+#include "fakes/fake_display.h"
+#include "fakes/fake_handlers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "testing/fake_files.h"
+#include "fakes/fake_files.h"
 
 namespace {
 

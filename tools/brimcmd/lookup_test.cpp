@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testing/test_directory.h"
+#include "fakes/test_directory.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "tests/tmux_screen.h"
+#include "e2e/tmux_screen.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

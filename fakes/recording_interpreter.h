@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_directory.h"
+#include "fakes/test_directory.h"
 
 /// A fresh temporary directory holding `record.sh`, a tiny interpreter that
 /// logs every start (its arguments, its working directory and the value of

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "e2e/node_fixture.h"
 #include "services/errors.h"
-#include "tests/node_fixture.h"
 
 namespace fs = std::filesystem;
 

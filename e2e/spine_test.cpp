@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/node_fixture.h"
+#include "e2e/node_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/node_fixture.h"
+#include "e2e/node_fixture.h"
 
 namespace fs = std::filesystem;
 

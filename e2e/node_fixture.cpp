@@ -1,4 +1,4 @@
-#include "tests/node_fixture.h"
+#include "e2e/node_fixture.h"
 
 #include <algorithm>
 #include <fstream>

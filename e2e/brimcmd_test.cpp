@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes/test_directory.h"
 #include "platform/spawn_posix.h"
-#include "testing/test_directory.h"
 
 namespace fs = std::filesystem;
 

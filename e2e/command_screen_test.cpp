@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "tests/node_fixture.h"
+#include "e2e/node_fixture.h"
 
 namespace fs = std::filesystem;
 

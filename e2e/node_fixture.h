@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/test_directory.h"
-#include "tests/tmux_screen.h"
+#include "e2e/tmux_screen.h"
+#include "fakes/test_directory.h"
 
 /// A node in a temporary directory of its own, removed after the test, and
 /// brimsweep run in it in a terminal of its own.
