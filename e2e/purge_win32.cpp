@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,7 +13,9 @@
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
+namespace {
+
+int Purge(int argc, char** argv) {
   if (const char* calls = std::getenv("BRIM_CALLS")) {
     std::ofstream log(calls, std::ios::app | std::ios::binary);
     for (int i = 1; i < argc; ++i) {
@@ -51,4 +54,15 @@ int main(int argc, char** argv) {
     fs::remove(dir / (std::to_string(numbers[i]) + ".msg"), error);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Purge(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "PURGE.EXE: %s\n", error.what());
+    return 1;
+  }
 }

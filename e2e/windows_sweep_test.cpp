@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "run/clean_pass.h"
 #include "run/driver.h"
 
 namespace fs = std::filesystem;
@@ -23,8 +24,6 @@ constexpr int kRows = 25;
 constexpr int kColumns = 80;
 constexpr WORD kRunColours = 0x1F;
 constexpr WORD kLightGrey = 0x07;
-constexpr const char* kClosing = "All done.  Thanks for using Brimsweep.";
-constexpr const char* kAnnounce = "Brimsweeping messages in directory:- ";
 
 // The console's window as brimsweep left it: 25 rows of 80 cells from the
 // window's top-left corner, and the cursor.
@@ -57,14 +56,14 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
+void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -73,7 +72,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& top) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(top)) {
     if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), top).string()] = ReadFile(entry.path());
+      files[fs::relative(entry.path(), top).string()] = ReadBytes(entry.path());
     }
   }
   return files;
@@ -94,13 +93,13 @@ class WindowsSweepTest : public ::testing::Test {
     fs::copy(SAMPLE_NODE_PATH, node_, fs::copy_options::recursive);
     fs::copy_file(PURGE_PATH, node_ / "bin" / "purge.exe");
     // The sample node on drive N:, cleaned by the Windows purge tool.
-    WriteFile(node_ / "bswp.cfg",
-              "N:\r\nREM\r\necho Sweeping the message areas\r\n\"N:\\BIN\\PURGE.EXE /K,5\"\r\n");
-    std::string areas = ReadFile(node_ / "areas.bbs");
+    WriteBytes(node_ / "bswp.cfg",
+               "N:\r\nREM\r\necho Sweeping the message areas\r\n\"N:\\BIN\\PURGE.EXE /K,5\"\r\n");
+    std::string areas = ReadBytes(node_ / "areas.bbs");
     for (std::size_t at = 0; (at = areas.find("C:\\", at)) != std::string::npos;) {
       areas[at] = 'N';
     }
-    WriteFile(node_ / "areas.bbs", areas);
+    WriteBytes(node_ / "areas.bbs", areas);
   }
 
   void TearDown() override {
@@ -162,17 +161,17 @@ class WindowsSweepTest : public ::testing::Test {
   Screen ReadScreen() const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(console_, &info);
-    std::vector<CHAR_INFO> cells(kRows * kColumns);
+    std::vector<CHAR_INFO> cells(std::size_t{kRows} * kColumns);
     SMALL_RECT area{info.srWindow.Left, info.srWindow.Top,
                     static_cast<SHORT>(info.srWindow.Left + kColumns - 1),
                     static_cast<SHORT>(info.srWindow.Top + kRows - 1)};
     ReadConsoleOutputW(console_, cells.data(), COORD{kColumns, kRows}, COORD{0, 0}, &area);
     Screen screen;
-    for (int row = 0; row < kRows; ++row) {
+    for (std::size_t row = 0; row < kRows; ++row) {
       std::wstring text;
       std::vector<WORD> attributes;
-      for (int column = 0; column < kColumns; ++column) {
-        const CHAR_INFO& cell = cells[static_cast<std::size_t>(row * kColumns + column)];
+      for (std::size_t column = 0; column < kColumns; ++column) {
+        const CHAR_INFO& cell = cells[row * kColumns + column];
         text += cell.Char.UnicodeChar;
         attributes.push_back(cell.Attributes);
       }
@@ -189,7 +188,8 @@ class WindowsSweepTest : public ::testing::Test {
 
   static void ExpectHeader(const Screen& screen) {
     std::string attribution(kAttribution);
-    EXPECT_EQ(screen.Row(1), Line("Brimsweep version 1.05" + std::string(17, ' ') + attribution));
+    std::string title(kTitle);
+    EXPECT_EQ(screen.Row(1), Line(title + std::string(39 - title.size(), ' ') + attribution));
     EXPECT_EQ(screen.Row(2), Line(""));
   }
 
@@ -202,23 +202,24 @@ class WindowsSweepTest : public ::testing::Test {
 };
 
 TEST_F(WindowsSweepTest, SweepsTheSampleNodeThroughCmd) {
-  std::string dat = ReadFile(node_ / "bswp.dat");
+  std::string dat = ReadBytes(node_ / "bswp.dat");
   std::map<std::string, std::map<std::string, std::string>> before;
   for (const std::string& area : untouched_) {
     before[area] = Snapshot(node_ / "msgs" / area);
   }
   for (const std::string& area : cleaned_) {
-    ASSERT_NE(ReadFile(node_ / "msgs" / area / "lastread"), dat) << area;
+    ASSERT_NE(ReadBytes(node_ / "msgs" / area / "lastread"), dat) << area;
   }
 
   Screen screen = RunBrimsweep();
   ExpectHeader(screen);
   int row = 3;
   for (const std::string& area : cleaned_) {
-    EXPECT_EQ(screen.Row(row++), Line(kAnnounce + ("N:\\MSGS\\" + Upper(area))));
+    EXPECT_EQ(screen.Row(row++),
+              Line(std::string(kMessageLineLeadIn) + "N:\\MSGS\\" + Upper(area)));
   }
   EXPECT_EQ(screen.Row(row++), Line(""));
-  EXPECT_EQ(screen.Row(row++), Line(kClosing));
+  EXPECT_EQ(screen.Row(row++), Line(std::string(kClosingLine)));
   EXPECT_EQ(screen.cursor_row, row);
   EXPECT_EQ(screen.cursor_column, 1);
   EXPECT_TRUE(screen.cursor_visible);
@@ -234,13 +235,13 @@ TEST_F(WindowsSweepTest, SweepsTheSampleNodeThroughCmd) {
   std::string expected_calls;
   for (const std::string& area : cleaned_) {
     expected_calls += "/K,5 N:\\MSGS\\" + Upper(area) + "\r\n";
-    EXPECT_EQ(ReadFile(node_ / "msgs" / area / "lastread"), dat) << area;
+    EXPECT_EQ(ReadBytes(node_ / "msgs" / area / "lastread"), dat) << area;
     // The purge tool kept 1.msg and at most five more.
     std::map<std::string, std::string> left = Snapshot(node_ / "msgs" / area);
     EXPECT_TRUE(left.contains("1.msg")) << area;
     EXPECT_LE(left.size(), 7U) << area;
   }
-  EXPECT_EQ(ReadFile(node_ / "calls.log"), expected_calls);
+  EXPECT_EQ(ReadBytes(node_ / "calls.log"), expected_calls);
   for (const std::string& area : untouched_) {
     EXPECT_EQ(Snapshot(node_ / "msgs" / area), before[area]) << area;
   }
@@ -250,15 +251,15 @@ TEST_F(WindowsSweepTest, SweepsTheSampleNodeThroughCmd) {
 // would wait unseen behind ">nul" at the first Lastread.
 TEST_F(WindowsSweepTest, CompletesWhenTheOperatorsCopyCmdAsksBeforeOverwriting) {
   Screen screen = RunBrimsweep({"COPYCMD=/-Y"});
-  EXPECT_EQ(screen.Row(12), Line(kClosing));
-  std::string dat = ReadFile(node_ / "bswp.dat");
+  EXPECT_EQ(screen.Row(12), Line(std::string(kClosingLine)));
+  std::string dat = ReadBytes(node_ / "bswp.dat");
   for (const std::string& area : cleaned_) {
-    EXPECT_EQ(ReadFile(node_ / "msgs" / area / "lastread"), dat) << area;
+    EXPECT_EQ(ReadBytes(node_ / "msgs" / area / "lastread"), dat) << area;
   }
 }
 
 TEST_F(WindowsSweepTest, AMissingInterpreterEndsTheRunWithItsReport) {
-  std::string lastread = ReadFile(node_ / "msgs" / "tech" / "lastread");
+  std::string lastread = ReadBytes(node_ / "msgs" / "tech" / "lastread");
   Screen screen = RunBrimsweep({"COMSPEC=N:\\BIN\\NONE.EXE"});
   ExpectHeader(screen);
   std::string report = "Error 53  at pgm-ctr: 300 ";
@@ -271,8 +272,40 @@ TEST_F(WindowsSweepTest, AMissingInterpreterEndsTheRunWithItsReport) {
   EXPECT_EQ(screen.cursor_row, 4);
   EXPECT_EQ(screen.cursor_column, static_cast<int>(report.size()) + 1);
   EXPECT_TRUE(screen.cursor_visible);
-  EXPECT_EQ(ReadFile(node_ / "msgs" / "tech" / "lastread"), lastread);
+  EXPECT_EQ(ReadBytes(node_ / "msgs" / "tech" / "lastread"), lastread);
   EXPECT_FALSE(fs::exists(node_ / "calls.log"));
+}
+
+// AREAS.BBS holds code page 437 bytes: the area is found, cleaned and reset
+// under the same name, and its line shows the code page's glyphs.
+TEST_F(WindowsSweepTest, AnAreaNamedInCodePage437IsSweptAndShownByItsGlyphs) {
+  // "CAFÉ" and "½" in code page 437; the directory bears the same
+  // characters in the OEM code page the file functions are given.
+  const std::string oem_name = "CAF\x90\xAB";
+  wchar_t wide[16] = {};
+  ASSERT_GT(MultiByteToWideChar(CP_OEMCP, 0, oem_name.c_str(), -1, wide, 16), 0);
+  fs::path area = node_ / "msgs" / wide;
+  fs::create_directories(area);
+  for (const char* message : {"1.msg", "2.msg"}) {
+    WriteBytes(area / message, "message");
+  }
+  WriteBytes(area / "lastread", "old");
+  WriteBytes(node_ / "areas.bbs",
+             "N:\\MSGS\\NETMAIL X\r\nN:\\MSGS\\BAD X\r\nN:\\MSGS\\" + oem_name + " TAG\r\n");
+
+  Screen screen = RunBrimsweep();
+  std::string lead_in(kMessageLineLeadIn);
+  std::wstring expected(lead_in.begin(), lead_in.end());
+  expected += L"N:\\MSGS\\CAF\u00C9\u00BD";
+  expected.resize(kColumns, L' ');
+  EXPECT_TRUE(screen.rows[2] == expected) << screen.Row(3);
+  EXPECT_EQ(screen.Row(5), Line(std::string(kClosingLine)));
+  EXPECT_EQ(ReadBytes(area / "lastread"), ReadBytes(node_ / "bswp.dat"));
+  // The purge tool has its arguments in the ANSI code page: the same
+  // characters in other bytes.
+  char ansi_name[16] = {};
+  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi_name, 16, nullptr, nullptr), 0);
+  EXPECT_EQ(ReadBytes(node_ / "calls.log"), "/K,5 N:\\MSGS\\" + std::string(ansi_name) + "\r\n");
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 
 #include <windows.h>
 
+namespace {
+
+// The hardware faults 0 to 15, in their order.
+constexpr unsigned long kFirstFault = ERROR_WRITE_PROTECT;
+constexpr unsigned long kLastFault = ERROR_WRONG_DISK;
+
+}  // namespace
+
 CallResult CallResultFromLastError(unsigned long code) {
-  constexpr unsigned long kFirstFault = ERROR_WRITE_PROTECT;
-  constexpr unsigned long kLastFault = ERROR_WRONG_DISK;
   if (code == ERROR_OUTOFMEMORY) {
     return CallResult::System(8);
   }

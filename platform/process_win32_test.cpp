@@ -24,7 +24,7 @@ class Win32ProcessTest : public ::testing::Test {
   }
 
   // Runs `text` through cmd.exe in the test's directory, with `environment`.
-  CallResult Run(const std::string& text, Environment environment = {}) {
+  CallResult Run(const std::string& text, const Environment& environment = {}) {
     return starter_->StartAndWait(
         cmd_, BuildCommandTail("cd /d " + dir_.path().string() + "&&" + text), environment);
   }
