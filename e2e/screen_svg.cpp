@@ -51,8 +51,8 @@ std::string Escaped(std::string_view text) {
 
 std::string Rect(int x, int y, int width, int height, unsigned rgb, bool blink) {
   return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" fill=\"" +
-         Hex(rgb) + "\"" + (blink ? " class=\"blink\"" : "") + "/>";
+         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" fill=\"" + Hex(rgb) +
+         "\"" + (blink ? " class=\"blink\"" : "") + "/>";
 }
 
 std::string Cell(const ScreenCell& cell, int row, int column) {

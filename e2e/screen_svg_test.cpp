@@ -170,14 +170,23 @@ class PicturesInBrowserTest : public ::testing::Test {
   // repository; nothing when Chromium could not start.
   std::optional<RgbImage> Render(const std::string& file) const {
     fs::path png = dir_.path() / (file + ".png");
-    std::vector<std::string> argv = {
-        "timeout", "60", "chromium", "--headless", "--disable-gpu", "--disable-quic",
-        "--no-first-run", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--user-data-dir=" + (dir_.path() / "profile").string(),
-        "--hide-scrollbars", "--force-device-scale-factor=1",
-        "--window-size=" + std::to_string(80 * kSvgCellWidth) + "," +
-            std::to_string(25 * kSvgCellHeight),
-        "--screenshot=" + png.string(), "file://" + (fs::path(PICTURES_PATH) / file).string()};
+    std::vector<std::string> argv = {"timeout",
+                                     "60",
+                                     "chromium",
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--user-data-dir=" + (dir_.path() / "profile").string(),
+                                     "--hide-scrollbars",
+                                     "--force-device-scale-factor=1",
+                                     "--window-size=" + std::to_string(80 * kSvgCellWidth) + "," +
+                                         std::to_string(25 * kSvgCellHeight),
+                                     "--screenshot=" + png.string(),
+                                     "file://" + (fs::path(PICTURES_PATH) / file).string()};
     // Chromium's sandbox will not run as root; users are not root.
     if (geteuid() == 0) {
       argv.insert(argv.begin() + 3, "--no-sandbox");
@@ -202,7 +211,8 @@ class PicturesInBrowserTest : public ::testing::Test {
     for (int y = (row - 1) * kSvgCellHeight; y < row * kSvgCellHeight; ++y) {
       for (int x = (column - 1) * kSvgCellWidth; x < column * kSvgCellWidth; ++x) {
         std::uint32_t pixel = image.At(x, y);
-        int pixel_sum = static_cast<int>((pixel >> 16U) + ((pixel >> 8U) & 0xFFU) + (pixel & 0xFFU));
+        int pixel_sum =
+            static_cast<int>((pixel >> 16U) + ((pixel >> 8U) & 0xFFU) + (pixel & 0xFFU));
         if (pixel_sum > sum) {
           sum = pixel_sum;
           brightest = pixel;

@@ -70,7 +70,9 @@ std::string Take(const Picture& picture) {
   TerminalRun run = RunInTerminal({{BRIMSWEEP_PATH},
                                    {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
                                     "DOS_DRIVE_C=.", "COMSPEC=" BRIMCMD_PATH},
-                                   node.path().string(), kWidth, kHeight});
+                                   node.path().string(),
+                                   kWidth,
+                                   kHeight});
   if (!run.finished || run.exit_code != 0) {
     throw std::runtime_error(std::string(picture.file) + ": the run did not end with exit code 0");
   }
