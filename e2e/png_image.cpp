@@ -143,8 +143,10 @@ bool InflateCodes(BitReader& in, const Huffman& lengths, const Huffman& distance
     if (distance_extra < 0) {
       return false;
     }
-    auto length = static_cast<std::size_t>(kLengthBase.at(length_index) + length_extra);
-    auto distance = static_cast<std::size_t>(kDistanceBase.at(distance_index) + distance_extra);
+    std::size_t length = static_cast<std::size_t>(kLengthBase.at(length_index)) +
+                         static_cast<std::size_t>(length_extra);
+    std::size_t distance = static_cast<std::size_t>(kDistanceBase.at(distance_index)) +
+                           static_cast<std::size_t>(distance_extra);
     if (distance > out.size()) {
       return false;
     }
@@ -155,10 +157,12 @@ bool InflateCodes(BitReader& in, const Huffman& lengths, const Huffman& distance
   }
 }
 
+// The order in which a dynamic block gives the lengths of its code-length code.
+constexpr std::array<std::size_t, 19> kOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
+
 // The code lengths of a dynamic block, and its two codes.
 bool ReadDynamicCodes(BitReader& in, Huffman& lengths, Huffman& distances) {
-  constexpr std::array<std::size_t, 19> kOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                  11, 4,  12, 3, 13, 2, 14, 1, 15};
   int literal_count = in.Bits(5);
   int distance_count = in.Bits(5);
   int length_code_count = in.Bits(4);
@@ -178,7 +182,8 @@ bool ReadDynamicCodes(BitReader& in, Huffman& lengths, Huffman& distances) {
   }
   Huffman length_code = BuildHuffman(length_code_lengths);
   std::vector<int> all;
-  auto total = static_cast<std::size_t>(literal_count + distance_count);
+  std::size_t total =
+      static_cast<std::size_t>(literal_count) + static_cast<std::size_t>(distance_count);
   while (all.size() < total) {
     int symbol = Decode(in, length_code);
     if (symbol < 0) {
@@ -293,6 +298,8 @@ bool Unfilter(std::vector<std::uint8_t>& data, std::size_t stride, std::size_t r
   return true;
 }
 
+constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+
 }  // namespace
 
 std::uint32_t RgbImage::At(int x, int y) const {
@@ -304,7 +311,6 @@ std::uint32_t RgbImage::At(int x, int y) const {
 }
 
 std::optional<RgbImage> ReadPng(std::string_view bytes) {
-  constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
   if (!bytes.starts_with(kSignature)) {
     return std::nullopt;
   }

@@ -67,12 +67,13 @@ std::string Take(const Picture& picture) {
   }
   // Drive C: is the current directory, so that no path the run can show
   // depends on where the copy lies.
-  TerminalRun run = RunInTerminal({{BRIMSWEEP_PATH},
-                                   {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                                    "DOS_DRIVE_C=.", "COMSPEC=" BRIMCMD_PATH},
-                                   node.path().string(),
-                                   kWidth,
-                                   kHeight});
+  std::string comspec = std::string("COMSPEC=") + BRIMCMD_PATH;
+  TerminalRun run = RunInTerminal(
+      {{BRIMSWEEP_PATH},
+       {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "DOS_DRIVE_C=.", comspec},
+       node.path().string(),
+       kWidth,
+       kHeight});
   if (!run.finished || run.exit_code != 0) {
     throw std::runtime_error(std::string(picture.file) + ": the run did not end with exit code 0");
   }
