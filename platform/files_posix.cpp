@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidHandle = 6;
-
 CallResult FromErrno() {
   return CallResultFromErrno(errno);
 }
@@ -37,7 +33,7 @@ class HostFileSystem final : public FileSystem {
     // The host would cut the name at a NUL byte and so open another file
     // than the one named.
     if (name.find('\0') != std::string_view::npos) {
-      return CallResult::System(kFileNotFound);
+      return CallResult::System(DosCode::kFileNotFound);
     }
     HostName host = ResolveDosName(name, environment_);
     if (!host.status.ok()) {
@@ -53,7 +49,8 @@ class HostFileSystem final : public FileSystem {
     // A directory opens for reading here but never on DOS.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      CallResult result = S_ISDIR(st.st_mode) ? CallResult::System(kAccessDenied) : FromErrno();
+      CallResult result =
+          S_ISDIR(st.st_mode) ? CallResult::System(DosCode::kAccessDenied) : FromErrno();
       ::close(fd);
       return result;
     }
@@ -65,7 +62,7 @@ class HostFileSystem final : public FileSystem {
   CallResult Length(int handle, std::uint32_t* length) override {
     ReadAhead* ahead = Find(handle);
     if (ahead == nullptr) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     off_t end = ::lseek(handle, 0, SEEK_END);
     if (end < 0) {
@@ -83,7 +80,7 @@ class HostFileSystem final : public FileSystem {
   CallResult Read(int handle, std::span<char> buffer, std::size_t* count) override {
     ReadAhead* ahead = Find(handle);
     if (ahead == nullptr) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     return ahead->Read(buffer, count, [handle](std::span<char> into, std::size_t* n) {
       ssize_t done = -1;
@@ -100,7 +97,7 @@ class HostFileSystem final : public FileSystem {
 
   CallResult Close(int handle) override {
     if (open_.erase(handle) == 0) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     if (::close(handle) != 0 && errno != EINTR) {
       return FromErrno();

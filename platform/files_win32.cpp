@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kInvalidHandle = 6;
-
 CallResult FromLastError() {
   return CallResultFromLastError(GetLastError());
 }
@@ -33,7 +30,7 @@ class HostFileSystem final : public FileSystem {
     // The host would cut the name at a NUL byte and so open another file
     // than the one named.
     if (name.find('\0') != std::string_view::npos) {
-      return CallResult::System(kFileNotFound);
+      return CallResult::System(DosCode::kFileNotFound);
     }
     // Without backup semantics a directory fails to open with access
     // denied, as on DOS.
@@ -51,7 +48,7 @@ class HostFileSystem final : public FileSystem {
   CallResult Length(int handle, std::uint32_t* length) override {
     OpenFile* file = Find(handle);
     if (file == nullptr) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     LARGE_INTEGER end{};
     if (SetFilePointerEx(file->host, LARGE_INTEGER{}, &end, FILE_END) == 0 ||
@@ -67,7 +64,7 @@ class HostFileSystem final : public FileSystem {
   CallResult Read(int handle, std::span<char> buffer, std::size_t* count) override {
     OpenFile* file = Find(handle);
     if (file == nullptr) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     HANDLE host = file->host;
     return file->ahead.Read(buffer, count, [host](std::span<char> into, std::size_t* n) {
@@ -84,7 +81,7 @@ class HostFileSystem final : public FileSystem {
   CallResult Close(int handle) override {
     OpenFile* file = Find(handle);
     if (file == nullptr) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     HANDLE host = file->host;
     open_.erase(handle);

@@ -12,13 +12,13 @@ constexpr unsigned long kLastFault = ERROR_WRONG_DISK;
 
 CallResult CallResultFromLastError(unsigned long code) {
   if (code == ERROR_OUTOFMEMORY) {
-    return CallResult::System(8);
+    return CallResult::System(DosCode::kNotEnoughMemory);
   }
   if (code >= 1 && code < kFirstFault) {
-    return CallResult::System(static_cast<int>(code));
+    return CallResult::System(static_cast<DosCode>(code));
   }
   if (code >= kFirstFault && code <= kLastFault) {
-    return CallResult::Device(static_cast<int>(code - kFirstFault));
+    return CallResult::Device(static_cast<DeviceCode>(code - kFirstFault));
   }
   switch (code) {
     case ERROR_BAD_NETPATH:
@@ -27,17 +27,17 @@ CallResult CallResultFromLastError(unsigned long code) {
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:
-      return CallResult::System(3);
+      return CallResult::System(DosCode::kPathNotFound);
     case ERROR_BAD_EXE_FORMAT:
     case ERROR_EXE_MACHINE_TYPE_MISMATCH:
-      return CallResult::System(11);
+      return CallResult::System(DosCode::kInvalidFormat);
     case ERROR_NO_MEDIA_IN_DRIVE:
-      return CallResult::Device(2);
+      return CallResult::Device(DeviceCode::kDriveNotReady);
     case ERROR_UNRECOGNIZED_MEDIA:
-      return CallResult::Device(7);
+      return CallResult::Device(DeviceCode::kInvalidMediumType);
     case ERROR_IO_DEVICE:
-      return CallResult::Device(12);
+      return CallResult::Device(DeviceCode::kGeneralFailure);
     default:
-      return CallResult::System(0);
+      return CallResult::System(DosCode::kNone);
   }
 }
