@@ -20,7 +20,7 @@ struct HostFile {
     return [this](std::span<char> into, std::size_t* count) {
       ++reads;
       if (position == fail_at) {
-        return CallResult::Device(11);
+        return CallResult::Device(DeviceCode::kReadFault);
       }
       // A read gives the bytes before a fault; the next one meets it.
       std::size_t end = fail_at != std::string::npos && fail_at > position ? fail_at : bytes.size();
