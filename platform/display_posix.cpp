@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/absent_display.h"
 #include "platform/ansi_render.h"
 #include "platform/display.h"
 #include "platform/environment.h"
@@ -82,20 +83,6 @@ class TerminalDisplay final : public Display {
   RenderStyle style_;
 };
 
-// No controlling terminal, as under cron or in CI: the run goes on with its
-// screen in memory only.
-class AbsentDisplay final : public Display {
- public:
-  int VideoMode() override { return TerminalVideoMode(0, "", "", false); }
-  std::pair<int, int> StartCursor() override { return {1, 1}; }
-  void Update(const Grid& /*grid*/, const std::vector<bool>& /*written*/) override {}
-  void ShowCursor(int /*row*/, int /*column*/) override {}
-  void HideCursor() override {}
-  void NoteCursor(int /*row*/, int /*column*/) override {}
-  void Beep() override {}
-  void WriteMessage(std::string_view /*text*/) override {}
-};
-
 char* AppendDigits(char* out, int value) {
   char digits[12];
   int count = 0;
@@ -148,7 +135,7 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
 std::unique_ptr<Display> OpenPlatformDisplay() {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return std::make_unique<AbsentDisplay>();
+    return OpenAbsentDisplay();
   }
   return std::make_unique<TerminalDisplay>(fd, ProgramEnvironment());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/absent_display.h"
 #include "platform/console_win32.h"
 #include "platform/display.h"
 #include "platform/environment.h"
@@ -181,20 +182,6 @@ class ConsoleDisplay final : public Display {
   std::pair<int, int> start_cursor_{1, 1};
 };
 
-// No console, as for a program started detached: the run goes on with its
-// screen in memory only.
-class AbsentDisplay final : public Display {
- public:
-  int VideoMode() override { return TerminalVideoMode(0, "", "", false); }
-  std::pair<int, int> StartCursor() override { return {1, 1}; }
-  void Update(const Grid& /*grid*/, const std::vector<bool>& /*written*/) override {}
-  void ShowCursor(int /*row*/, int /*column*/) override {}
-  void HideCursor() override {}
-  void NoteCursor(int /*row*/, int /*column*/) override {}
-  void Beep() override {}
-  void WriteMessage(std::string_view /*text*/) override {}
-};
-
 }  // namespace
 
 void HandBackConsole() {
@@ -212,11 +199,11 @@ std::unique_ptr<Display> OpenPlatformDisplay() {
                   nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (output == INVALID_HANDLE_VALUE) {
-    return std::make_unique<AbsentDisplay>();
+    return OpenAbsentDisplay();
   }
   if (GetConsoleScreenBufferInfo(output, &info) == 0) {
     CloseHandle(output);
-    return std::make_unique<AbsentDisplay>();
+    return OpenAbsentDisplay();
   }
   return std::make_unique<ConsoleDisplay>(output, ProgramEnvironment());
 }
