@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/detached_run.h"
 #include "e2e/tmux_screen.h"
 #include "fakes/test_directory.h"
 
@@ -26,6 +27,10 @@ class NodeTest : public ::testing::Test {
   /// COMSPEC naming brimcmd, unless `environment` names an interpreter of its
   /// own; `environment` is added to those entries.
   TerminalRun RunBrimsweep(std::vector<std::string> environment = {}) const;
+  /// The same run with no terminal at all, as under cron.
+  DetachedRun RunBrimsweepDetached(std::vector<std::string> environment = {}) const;
+  /// The command line and environment of both.
+  TerminalCommand BrimsweepCommand(std::vector<std::string> environment) const;
 
   /// Checks the header on rows 1 and 2.
   static void ExpectHeader(const Screen& screen);

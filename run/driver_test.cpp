@@ -112,6 +112,7 @@ TEST_F(SweepTest, CleansTheAreasFromTheThirdOnThatHold2Msg) {
     ASSERT_EQ(cell.attr, 0x1F);
   }
   EXPECT_EQ(open_after_, 0U);
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{});
 }
 
 TEST_F(SweepTest, ScreensWithoutColourShowBrightWhiteOnBlack) {
@@ -136,6 +137,9 @@ TEST_F(SweepTest, TheFirstTwoAreasAreNeverCleaned) {
   EXPECT_EQ(Commands().size(), 2U);
   EXPECT_EQ(Row(3), "");
   EXPECT_EQ(Row(4), kClosing);
+  EXPECT_EQ(display_.unseen,
+            std::vector<std::string>{
+                "AREAS.BBS holds no area from the third on, so none is swept (areas: 2)"});
 }
 
 TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
@@ -271,6 +275,7 @@ TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
     EXPECT_NE(Row(row), kClosing);
   }
   EXPECT_EQ(open_after_, 0U);
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{c.report});
 }
 
 const char* const kThreeAreas = "C:\\A X\r\nC:\\B X\r\nC:\\C X\r\n";
