@@ -33,6 +33,18 @@ std::string NodeTest::Read(std::string_view relative) const {
   return bytes.str();
 }
 
+Files NodeTest::Snapshot(std::string_view relative) const {
+  Files files;
+  fs::path top = Host(relative);
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), top).string()] =
+          Read(fs::relative(entry.path(), node_).string());
+    }
+  }
+  return files;
+}
+
 TerminalCommand NodeTest::BrimsweepCommand(std::vector<std::string> environment) const {
   bool own_interpreter = std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
     return entry.starts_with("COMSPEC=");

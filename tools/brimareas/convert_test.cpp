@@ -58,7 +58,9 @@ TEST(BrimareasTest, HostDirectoryToDosPath) {
   }
 }
 
-const std::vector<DriveMapping> kDrives = {{'C', "/srv/node"}};
+std::vector<DriveMapping> NodeDrive() {
+  return {{'C', "/srv/node"}};
+}
 
 // What crashexport writes for an area list, bad area first.
 constexpr std::string_view kExported =
@@ -126,7 +128,7 @@ TEST(BrimareasTest, ConvertsAreaLines) {
       {"empty source", "", {}, "", 0},
   };
   for (const Case& c : cases) {
-    ConvertedList list = ConvertAreaList(c.source, kDrives, c.front);
+    ConvertedList list = ConvertAreaList(c.source, NodeDrive(), c.front);
     EXPECT_EQ(list.text, c.text) << c.name;
     EXPECT_EQ(list.areas, c.areas) << c.name;
   }
@@ -135,7 +137,7 @@ TEST(BrimareasTest, ConvertsAreaLines) {
 TEST(BrimareasTest, TellsWhichAreasWereLeftOut) {
   std::string long_dir = "/srv/node/" + std::string(50, 'x');
   ConvertedList list = ConvertAreaList(
-      "Origin\n/srv/node/a A\n/srv/other/b B\n/srv/node/c&d C\n" + long_dir + " L\n", kDrives,
+      "Origin\n/srv/node/a A\n/srv/other/b B\n/srv/node/c&d C\n" + long_dir + " L\n", NodeDrive(),
       {"/srv/elsewhere/net", std::nullopt});
   ASSERT_EQ(list.left_out.size(), 4U);
   EXPECT_EQ(DescribeLeftOut(list.left_out[0]),
