@@ -9,13 +9,19 @@
 #include "services/errors.h"
 #include "services/text_input.h"
 
+/// The start of an area's message line; the area's path follows it.
+inline constexpr std::string_view kMessageLineLeadIn = "Brimsweeping messages in directory:- ";
+/// The start of the line after the pass that counts the areas past the table.
+inline constexpr std::string_view kPastTableLeadIn = "Areas past the 100th not swept: ";
+
 /// True when `path` can stand unquoted in a command line without changing
 /// what the command does: it holds no byte 0-31 or 127 and none of
 /// " % & * < > ? ^ |. None of these can stand in a DOS file name, but for
 /// % & ^, which command interpreters read as operators.
 bool IsSafeAreaPath(std::string_view path);
 
-/// The areas a sweep works on and how it reaches the disk.
+/// What a sweep works through: the screen, the run's error state, the text
+/// reader for AREAS.BBS, BSWP.CFG and the probes, and the command runner.
 struct SweepServices {
   Console& console;
   ErrorState& errors;

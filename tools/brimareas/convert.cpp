@@ -214,7 +214,7 @@ std::string DescribeLeftOut(const LeftOut& left_out) {
   text += left_out.host_dir + ": ";
   switch (*left_out.area.problem) {
     case Unconvertible::kUnsafe:
-      text += "holds a blank, comma, backslash, control character or one of \" % & * < > ? ^ |";
+      text += "holds a blank, comma or backslash, or a character unsafe in a command line";
       break;
     case Unconvertible::kNoDrive:
       text += "no DOS drive maps this directory (set DOS_DRIVE_X to it or a parent)";

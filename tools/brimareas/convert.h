@@ -22,8 +22,9 @@ std::vector<DriveMapping> DriveMappings(const Environment& environment);
 
 /// Why a host directory cannot stand as an area of AREAS.BBS.
 enum class Unconvertible {
-  /// It holds a control character, one of " % & * < > ? ^ |, or a blank,
-  /// comma or backslash, which AREAS.BBS or a DOS path cannot carry.
+  /// It holds a character that the sweep takes as unsafe (IsSafeAreaPath),
+  /// or a blank, comma or backslash, which AREAS.BBS or a DOS path cannot
+  /// carry.
   kUnsafe,
   /// No drive's root is the directory or one of its parents.
   kNoDrive,

@@ -147,8 +147,8 @@ TEST(BrimareasTest, TellsWhichAreasWereLeftOut) {
             "line 3: /srv/other/b: no DOS drive maps this directory (set DOS_DRIVE_X to it or a "
             "parent)");
   EXPECT_EQ(DescribeLeftOut(list.left_out[2]),
-            "line 4: /srv/node/c&d: holds a blank, comma, backslash, control character or one of "
-            "\" % & * < > ? ^ |");
+            "line 4: /srv/node/c&d: holds a blank, comma or backslash, or a character unsafe in a "
+            "command line");
   EXPECT_EQ(DescribeLeftOut(list.left_out[3]),
             "line 5: " + long_dir + ": its DOS path C:\\" + std::string(50, 'x') +
                 " has 53 characters; the sweep takes at most 44");
