@@ -1,15 +1,13 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "platform/descriptors_posix.h"
 #include "tools/brimareas/convert.h"
 #include "tools/brimareas/options.h"
-#include "tools/brimcmd/output.h"
 
 namespace {
 
@@ -20,6 +18,7 @@ void Say(std::string_view message) {
   WriteAll(STDERR_FILENO, "brimareas: " + std::string(message) + "\n");
 }
 
+// The whole of `fd`; false, with errno set, when a read fails.
 bool ReadAll(int fd, std::string* text) {
   char buffer[65536];
   while (true) {
@@ -34,31 +33,8 @@ bool ReadAll(int fd, std::string* text) {
   }
 }
 
-// The list goes to a temporary file beside `path`, renamed over it once
-// complete, so that a sweep never reads half of it. Gives 0 or the errno.
-int ReplaceFile(const std::string& path, std::string_view text) {
-  std::string directory = std::filesystem::path(path).parent_path().string();
-  std::string temp = (directory.empty() ? "." : directory) + "/.brimareas-XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    return errno;
-  }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  int err = 0;
-  if (::fchmod(fd, 0666 & ~mask) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0) {
-    err = errno;
-  }
-  if (::close(fd) != 0 && err == 0) {
-    err = errno;
-  }
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-  }
-  if (err != 0) {
-    ::unlink(temp.c_str());
-  }
-  return err;
+std::string Named(const std::string& operand, const char* standard) {
+  return operand == "-" ? standard : operand;
 }
 
 }  // namespace
@@ -76,10 +52,10 @@ int main(int argc, char** argv) {
   }
 
   std::string source;
-  int in =
-      options.input == "-" ? STDIN_FILENO : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
+  Descriptor file(options.input == "-" ? -1 : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC));
+  int in = options.input == "-" ? STDIN_FILENO : file.get();
   if (in < 0 || !ReadAll(in, &source)) {
-    Say("cannot read " + options.input + ": " + std::strerror(errno));
+    Say("cannot read " + Named(options.input, "standard input") + ": " + std::strerror(errno));
     return kTrouble;
   }
 
@@ -87,13 +63,18 @@ int main(int argc, char** argv) {
   for (const LeftOut& left_out : list.left_out) {
     Say(DescribeLeftOut(left_out) + "; left out");
   }
+  // A sweep reading a file OUTPUT meanwhile sees the old list or the new one,
+  // never a part of it.
+  int err = 0;
   if (options.output == "-") {
-    if (!WriteAll(STDOUT_FILENO, list.text)) {
-      Say(std::string("cannot write standard output: ") + std::strerror(errno));
-      return kTrouble;
-    }
-  } else if (int err = ReplaceFile(options.output, list.text); err != 0) {
-    Say("cannot write " + options.output + ": " + std::strerror(err));
+    err = WriteAll(STDOUT_FILENO, list.text) ? 0 : errno;
+  } else {
+    err = ReplaceFile(options.output, [&](int out) {
+            return WriteAll(out, list.text) ? 0 : errno;
+          }).error;
+  }
+  if (err != 0) {
+    Say("cannot write " + Named(options.output, "standard output") + ": " + std::strerror(err));
     return kTrouble;
   }
   if (list.areas == 0) {
