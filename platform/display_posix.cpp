@@ -94,7 +94,7 @@ class AbsentDisplay final : public Display {
   void WriteMessage(std::string_view /*text*/) override {}
   // Cron mails what a job writes to standard error.
   void TellUnseen(std::string_view line) override {
-    WriteText(STDERR_FILENO, "brimsweep: " + std::string(line) + "\n");
+    WriteAll(STDERR_FILENO, "brimsweep: " + std::string(line) + "\n");
   }
 };
 
