@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/display.h"
 
 /// The display where there is no screen to show (no controlling terminal, no
-/// console): every call a no-op, mode 3, the start cursor at 1, 1. The run's
-/// screen then lives in memory only.
-std::unique_ptr<Display> OpenAbsentDisplay();
+/// console), so that the run's screen lives in memory only: mode 3, the start
+/// cursor at 1, 1, every screen call a no-op. TellUnseen hands
+/// "brimsweep: <line>" and a line end to `write_error` in one call, which
+/// writes them to standard error.
+std::unique_ptr<Display> OpenAbsentDisplay(void (*write_error)(std::string_view bytes));

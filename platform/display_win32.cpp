@@ -168,6 +168,8 @@ class ConsoleDisplay final : public Display {
 
   void WriteMessage(std::string_view text) override { Write(text); }
 
+  void TellUnseen(std::string_view /*line*/) override {}
+
  private:
   static SHORT ModeColumns(int mode) { return mode == 0 || mode == 1 ? 40 : 80; }
 
@@ -181,6 +183,14 @@ class ConsoleDisplay final : public Display {
   std::array<wchar_t, 256> glyphs_;
   std::pair<int, int> start_cursor_{1, 1};
 };
+
+void WriteError(std::string_view bytes) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD done = 0;
+  if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+    WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+  }
+}
 
 }  // namespace
 
@@ -199,11 +209,11 @@ std::unique_ptr<Display> OpenPlatformDisplay() {
                   nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (output == INVALID_HANDLE_VALUE) {
-    return OpenAbsentDisplay();
+    return OpenAbsentDisplay(WriteError);
   }
   if (GetConsoleScreenBufferInfo(output, &info) == 0) {
     CloseHandle(output);
-    return OpenAbsentDisplay();
+    return OpenAbsentDisplay(WriteError);
   }
   return std::make_unique<ConsoleDisplay>(output, ProgramEnvironment());
 }
