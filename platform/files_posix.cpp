@@ -36,7 +36,7 @@ class HostFileSystem final : public FileSystem {
       return CallResult::System(DosCode::kFileNotFound);
     }
     HostName host = ResolveDosName(name, environment_);
-    if (!host.status.ok()) {
+    if (!host.status.Succeeded()) {
       return host.status;
     }
     int fd = -1;

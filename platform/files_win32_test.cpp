@@ -32,8 +32,8 @@ class Win32FilesTest : public ::testing::Test {
     std::size_t count = block.size();
     while (count == block.size()) {
       CallResult result = files_->Read(handle, block, &count);
-      EXPECT_TRUE(result.ok());
-      if (!result.ok()) {
+      EXPECT_TRUE(result.Succeeded());
+      if (!result.Succeeded()) {
         break;
       }
       all.append(block.data(), count);
@@ -42,18 +42,18 @@ class Win32FilesTest : public ::testing::Test {
   }
 
   TestDirectory dir_{"win32_files"};
-  const fs::path root_ = dir_.path();
+  const fs::path root_ = dir_.Path();
   std::unique_ptr<FileSystem> files_;
 };
 
 TEST_F(Win32FilesTest, OpensWhateverTheCaseAndReadsTheBytes) {
   int handle = -1;
-  ASSERT_TRUE(files_->Open(Name("BSWP.CFG"), &handle).ok());
+  ASSERT_TRUE(files_->Open(Name("BSWP.CFG"), &handle).Succeeded());
   std::uint32_t length = 0;
-  ASSERT_TRUE(files_->Length(handle, &length).ok());
+  ASSERT_TRUE(files_->Length(handle, &length).Succeeded());
   EXPECT_EQ(length, 9U);
   EXPECT_EQ(ReadAll(handle), "C:\\NODE\r\n");
-  EXPECT_TRUE(files_->Close(handle).ok());
+  EXPECT_TRUE(files_->Close(handle).Succeeded());
   EXPECT_EQ(TranslatedError(files_->Close(handle)), 51);
 }
 
@@ -77,7 +77,7 @@ TEST_F(Win32FilesTest, RefusalsGiveTheErrorsTheRunReports) {
 // While the run reads a file, nobody else may open it.
 TEST_F(Win32FilesTest, AnOpenFileIsNotSharedWithOthers) {
   int handle = -1;
-  ASSERT_TRUE(files_->Open(Name("BSWP.CFG"), &handle).ok());
+  ASSERT_TRUE(files_->Open(Name("BSWP.CFG"), &handle).Succeeded());
   HANDLE other = CreateFileA(Name("BSWP.CFG").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(other, INVALID_HANDLE_VALUE);
@@ -85,7 +85,7 @@ TEST_F(Win32FilesTest, AnOpenFileIsNotSharedWithOthers) {
   if (other != INVALID_HANDLE_VALUE) {
     CloseHandle(other);
   }
-  EXPECT_TRUE(files_->Close(handle).ok());
+  EXPECT_TRUE(files_->Close(handle).Succeeded());
 }
 
 // AREAS.BBS holds its names in the OEM code page, as DOS wrote them.
@@ -95,9 +95,9 @@ TEST_F(Win32FilesTest, NamesAreReadInTheOemCodePage) {
   ASSERT_GT(MultiByteToWideChar(CP_OEMCP, 0, oem_name, -1, wide, 16), 0);
   std::ofstream(root_ / wide, std::ios::binary) << "oem";
   int handle = -1;
-  ASSERT_TRUE(files_->Open(Name(oem_name), &handle).ok());
+  ASSERT_TRUE(files_->Open(Name(oem_name), &handle).Succeeded());
   EXPECT_EQ(ReadAll(handle), "oem");
-  EXPECT_TRUE(files_->Close(handle).ok());
+  EXPECT_TRUE(files_->Close(handle).Succeeded());
 }
 
 TEST_F(Win32FilesTest, LargeFilesReadThroughTheChunksGiveTheSameBytes) {
@@ -110,15 +110,15 @@ TEST_F(Win32FilesTest, LargeFilesReadThroughTheChunksGiveTheSameBytes) {
     }
     Write("big.dat", bytes);
     int handle = -1;
-    ASSERT_TRUE(files_->Open(Name("BIG.DAT"), &handle).ok());
+    ASSERT_TRUE(files_->Open(Name("BIG.DAT"), &handle).Succeeded());
     std::uint32_t length = 0;
-    ASSERT_TRUE(files_->Length(handle, &length).ok());
+    ASSERT_TRUE(files_->Length(handle, &length).Succeeded());
     EXPECT_EQ(length, size);
     EXPECT_TRUE(ReadAll(handle) == bytes) << size;
     // Learning the length again starts the reading over.
-    ASSERT_TRUE(files_->Length(handle, &length).ok());
+    ASSERT_TRUE(files_->Length(handle, &length).Succeeded());
     EXPECT_TRUE(ReadAll(handle) == bytes) << size;
-    EXPECT_TRUE(files_->Close(handle).ok());
+    EXPECT_TRUE(files_->Close(handle).Succeeded());
   }
 }
 

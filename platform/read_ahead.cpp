@@ -13,10 +13,10 @@ CallResult ReadAhead::Read(std::span<char> buffer, std::size_t* count, const Hos
   while (data_.size() - begin_ < buffer.size() && !at_end_) {
     CallResult more = Refill(buffer.size(), host_read);
     // A fault further on waits until its bytes are asked for.
-    if (!more.ok() && data_.size() - begin_ < buffer.size()) {
+    if (!more.Succeeded() && data_.size() - begin_ < buffer.size()) {
       return more;
     }
-    if (!more.ok()) {
+    if (!more.Succeeded()) {
       break;
     }
   }
@@ -44,7 +44,7 @@ CallResult ReadAhead::Refill(std::size_t wanted, const HostRead& host_read) {
   while (filled < data_.size()) {
     std::size_t n = 0;
     result = host_read(std::span<char>(data_).subspan(filled), &n);
-    if (!result.ok()) {
+    if (!result.Succeeded()) {
       break;
     }
     if (n == 0) {

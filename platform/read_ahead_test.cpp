@@ -50,7 +50,7 @@ std::string ReadBlocks(ReadAhead& ahead, HostFile& host, int* failures, bool* sh
   for (int guard = 0; guard < 100000; ++guard) {
     std::size_t count = 999;
     CallResult result = ahead.Read(block, &count, reader);
-    if (!result.ok()) {
+    if (!result.Succeeded()) {
       ++*failures;
       continue;
     }
@@ -99,13 +99,13 @@ TEST(ReadAheadTest, AFaultWaitsForItsBytesAndLosesNothing) {
     std::size_t count = 0;
     // Every whole block before the fault comes through.
     while (before.size() + block.size() <= fail_at) {
-      ASSERT_TRUE(ahead.Read(block, &count, reader).ok());
+      ASSERT_TRUE(ahead.Read(block, &count, reader).Succeeded());
       ASSERT_EQ(count, block.size());
       before.append(block.data(), count);
     }
     // The block that reaches the fault fails, also when asked again...
-    EXPECT_FALSE(ahead.Read(block, &count, reader).ok());
-    EXPECT_FALSE(ahead.Read(block, &count, reader).ok());
+    EXPECT_FALSE(ahead.Read(block, &count, reader).Succeeded());
+    EXPECT_FALSE(ahead.Read(block, &count, reader).Succeeded());
     // ...and once the fault is gone, reading on gives the rest with no byte
     // dropped or repeated.
     host.fail_at = std::string::npos;
@@ -122,7 +122,7 @@ TEST(ReadAheadTest, ForgetStartsAfreshFromTheHost) {
   std::array<char, 128> block{};
   std::size_t count = 0;
   ReadAhead::HostRead reader = host.Reader();
-  ASSERT_TRUE(ahead.Read(block, &count, reader).ok());
+  ASSERT_TRUE(ahead.Read(block, &count, reader).Succeeded());
   host.position = 0;
   ahead.Forget();
   int failures = 0;
