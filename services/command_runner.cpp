@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxCommandText = 255;
 constexpr int kNoInterpreter = 5;
 
 }  // namespace
@@ -59,7 +58,9 @@ void CommandRunner::RunCommandLine(std::string_view text, Site site) {
   if (!interpreter) {
     errors_.Raise(kNoInterpreter, site);
   }
-  std::string tail = BuildCommandTail(text.substr(0, std::min(text.size(), kMaxCommandText)));
+  // The text goes whole: cut short, a cleaning command would lose its area's
+  // path and its " >nul" and run on another directory.
+  std::string tail = BuildCommandTail(text);
 
   handlers_.Withdraw();
   console_.ReleaseScreen();
