@@ -7,7 +7,6 @@ CallResult CallResultFromErrno(int err) {
     case ENOENT:
       return CallResult::System(2);
     case ENOTDIR:
-    case ENAMETOOLONG:
       return CallResult::System(3);
     case EACCES:
     case EPERM:
