@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "e2e/node_fixture.h"
 
@@ -36,11 +38,9 @@ TEST_F(CommandScreenTest, TheCursorShowsWhileTheInterpreterRunsAndHidesAfter) {
   Write("interp.sh", kInterpreter);
   fs::permissions(Host("interp.sh"), fs::perms::owner_all);
 
-  TerminalRun run =
-      RunBrimsweep({"COMSPEC=" + Host("interp.sh").string(), "LD_PRELOAD=" FAULT_SHIM_PATH,
-                    "ASAN_OPTIONS=verify_asan_link_order=0",
-                    "BRIM_FAULT_STALL_PATH=" + Host("AREAS.BBS").string(),
-                    "BRIM_FAULT_STALL_UNTIL=" + Host("go").string()});
+  std::vector<std::string> environment = HoldAreaListUntil("go");
+  environment.push_back("COMSPEC=" + Host("interp.sh").string());
+  TerminalRun run = RunBrimsweep(environment);
 
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 0);

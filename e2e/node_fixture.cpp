@@ -45,6 +45,13 @@ TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
   return RunInTerminal({{BRIMSWEEP_PATH}, environment, node_.string()});
 }
 
+std::vector<std::string> NodeTest::HoldAreaListUntil(std::string_view release) const {
+  // The shim stands before the sanitizer runtime.
+  return {std::string("LD_PRELOAD=") + FAULT_SHIM_PATH, "ASAN_OPTIONS=verify_asan_link_order=0",
+          "BRIM_FAULT_STALL_PATH=" + Host("AREAS.BBS").string(),
+          "BRIM_FAULT_STALL_UNTIL=" + Host(release).string()};
+}
+
 void NodeTest::ExpectHeader(const Screen& screen) {
   std::string attribution(kAttribution);
   EXPECT_EQ(screen.Text(1, 1, 39), "Brimsweep version 1.05" + std::string(17, ' '));

@@ -27,6 +27,12 @@ class NodeTest : public ::testing::Test {
   /// own; `environment` is added to those entries.
   TerminalRun RunBrimsweep(std::vector<std::string> environment = {}) const;
 
+  /// Environment entries that hold brimsweep in its first read of the node's
+  /// AREAS.BBS (through the fault shim) until the node's file `release`
+  /// exists: the run then has the screen, with the cursor hidden, and both
+  /// preparatory commands have run.
+  std::vector<std::string> HoldAreaListUntil(std::string_view release) const;
+
   /// Checks the header on rows 1 and 2.
   static void ExpectHeader(const Screen& screen);
   /// Checks that every cell of the screen shows `fg` on `bg`, without blink.

@@ -21,12 +21,11 @@ class TerminalSignalsTest : public NodeTest {
 
   void StartHeld(ShellSession& shell) const {
     std::string line = "ulimit -c 0; cd '" + node_.string() + "' && env -i";
-    for (const std::string& entry : std::vector<std::string>{
-             "TERM=tmux-256color", "LANG=C.UTF-8", "DOS_DRIVE_C=" + node_.string(),
-             "COMSPEC=" BRIMCMD_PATH, "LD_PRELOAD=" FAULT_SHIM_PATH,
-             "ASAN_OPTIONS=verify_asan_link_order=0",
-             "BRIM_FAULT_STALL_PATH=" + Host("AREAS.BBS").string(),
-             "BRIM_FAULT_STALL_UNTIL=" + Host("go").string()}) {
+    std::vector<std::string> environment = HoldAreaListUntil("go");
+    environment.insert(environment.end(),
+                       {"TERM=tmux-256color", "LANG=C.UTF-8", "DOS_DRIVE_C=" + node_.string(),
+                        std::string("COMSPEC=") + BRIMCMD_PATH});
+    for (const std::string& entry : environment) {
       line += " '" + entry + "'";
     }
     line += " " BRIMSWEEP_PATH "; echo \"rc=$?\"";
