@@ -86,7 +86,7 @@ TEST_F(ProcessStarterTest, FailedStartsGiveTheirDosCodes) {
       {(dir / "Bin").string(), 5},
       {(dir / "noformat").string(), 11},
       // Too long for the host: not a missing directory.
-      {(dir / std::string(5000, 'x')).string(), 0},
+      {std::string(5000, 'x'), 0},
   };
   if (::geteuid() != 0) {
     // Root may open anything, but runs only what has an execute bit.

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kNoInterpreter = 5;
-
-}  // namespace
-
 std::string BuildCommandTail(std::string_view text) {
   std::string tail;
   if (text.empty()) {
@@ -56,7 +50,7 @@ CommandRunner::CommandRunner(ProcessStarter& starter, Handlers& handlers, Consol
 void CommandRunner::RunCommandLine(std::string_view text, Site site) {
   std::optional<std::string> interpreter = FindInterpreter(environment_);
   if (!interpreter) {
-    errors_.Raise(kNoInterpreter, site);
+    errors_.Raise(kIllegalFunctionCall, site);
   }
   // The text goes whole: cut short, a cleaning command would lose its area's
   // path and its " >nul" and run on another directory.
