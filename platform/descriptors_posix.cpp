@@ -1,11 +1,9 @@
 #include "platform/descriptors_posix.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 
 Descriptor::~Descriptor() {
   if (fd_ >= 0) {
@@ -46,9 +44,4 @@ int Transfer(int in, int out, bool* reading) {
       return errno;
     }
   }
-}
-
-int MakeTemporaryFile(const std::string& directory, std::string* path) {
-  *path = directory + "/.brimcmd-XXXXXX";
-  return ::mkostemp(path->data(), O_CLOEXEC);
 }

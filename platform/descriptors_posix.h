@@ -28,8 +28,3 @@ bool WriteAll(int fd, std::string_view bytes);
 /// Copies everything from the descriptor `in` to `out`. Gives 0, or the errno
 /// of the read (`*reading` set) or the write (`*reading` cleared) that failed.
 int Transfer(int in, int out, bool* reading);
-
-/// Creates a new file with a name of its own in the host directory
-/// `directory`, open for writing and closing on exec. Gives its descriptor
-/// with `*path` set to its path, or -1 with errno set.
-int MakeTemporaryFile(const std::string& directory, std::string* path);

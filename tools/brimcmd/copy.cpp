@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/descriptors_posix.h"
+#include "platform/replace_posix.h"
 #include "tools/brimcmd/names.h"
 #include "tools/brimcmd/output.h"
 
@@ -20,46 +22,64 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Writes the source's contents beside `target` and renames them over it.
-// Gives 0, or the status of the failure after saying what failed.
+// Writes the source's contents beside `target` and puts them in its place.
+// `old` is the plain file that stands there now, if any. Gives 0, or the
+// status of the failure after saying what failed.
 int Replace(int in, std::string_view source, const std::string& target,
-            std::string_view destination) {
-  struct stat old {};
-  bool exists = ::stat(target.c_str(), &old) == 0;
-  std::filesystem::path directory = std::filesystem::path(target).parent_path();
-  std::string temp;
-  Descriptor out(MakeTemporaryFile(directory.empty() ? "." : directory.string(), &temp));
-  if (out.get() < 0) {
+            const std::optional<struct stat>& old, std::string_view destination) {
+  Replacement out(target, old ? old->st_mode & 07777 : NewFileMode());
+  if (out.fd() < 0) {
     return FailErrno("Cannot write to the directory of", destination, errno);
   }
-
   bool reading = false;
-  int err = Transfer(in, out.get(), &reading);
-  if (err == 0 && ::fchmod(out.get(), exists ? old.st_mode & 07777 : NewFileMode()) != 0) {
+  int err = Transfer(in, out.fd(), &reading);
+  // The mode given at creation went through the umask.
+  if (err == 0 && old && ::fchmod(out.fd(), old->st_mode & 07777) != 0) {
     err = errno;
   }
-  if (err == 0 && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+  if (err == 0 && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
     // Only a privileged copy can give the file back to its owner; the
     // contents matter more than the owner, so a refusal is no failure.
-    static_cast<void>(::fchown(out.get(), old.st_uid, old.st_gid));
+    static_cast<void>(::fchown(out.fd(), old->st_uid, old->st_gid));
   }
-  // The contents reach the disk before the rename: else a crash soon after it
-  // could leave the new name on an empty or partly written file.
-  if (err == 0 && ::fsync(out.get()) != 0) {
-    err = errno;
-  }
-  if (err == 0 && ::close(out.Release()) != 0) {
-    err = errno;
-  }
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
+  if (err == 0) {
+    err = out.Commit();
   }
   if (err != 0) {
-    ::unlink(temp.c_str());
     return reading ? FailErrno("Cannot read", source, err)
                    : FailErrno("Cannot write", destination, err);
   }
   return 0;
+}
+
+// Opens the source for reading. Only a plain file is copied, or the null
+// device, which gives nothing: a FIFO would hold the copy until a writer
+// came, and a device such as /dev/zero would fill the disk. Opened without
+// waiting, then judged by what was opened. Gives the descriptor, or -1 after
+// saying why.
+int OpenSource(std::string_view source, const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    FailErrno("Cannot read", source, errno);
+    return -1;
+  }
+  Descriptor in(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    FailErrno("Cannot read", source, errno);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    Fail("Cannot copy a directory", source);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode) && !IsNullDevice(source)) {
+    Fail("Cannot copy what is not a file", source);
+    return -1;
+  }
+  // Reads block again: a plain file never waits, and the null device ends.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return in.Release();
 }
 
 }  // namespace
@@ -70,13 +90,9 @@ int CopyOneFile(std::string_view source, std::string_view destination,
   if (!from.status.ok()) {
     return Fail(LookupFailure(from.status), source);
   }
-  Descriptor in(::open(from.path.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor in(OpenSource(source, from.path));
   if (in.get() < 0) {
-    return FailErrno("Cannot read", source, errno);
-  }
-  struct stat from_st {};
-  if (::fstat(in.get(), &from_st) != 0 || S_ISDIR(from_st.st_mode)) {
-    return Fail("Cannot copy a directory", source);
+    return kCommandFailed;
   }
 
   int status = 0;
@@ -95,9 +111,16 @@ int CopyOneFile(std::string_view source, std::string_view destination,
     if (!to.status.ok()) {
       return Fail(LookupFailure(to.status), destination);
     }
+    // The destination itself is looked at, never what a link there leads to:
+    // a link is replaced by the new file like any other name, so no link
+    // planted in an area can make the copy write outside it. Only a name that
+    // says it is a directory ("C:", "C:\", "C:\MSGS\") follows a link there.
     std::string target = to.path;
     struct stat to_st {};
-    if (::stat(target.c_str(), &to_st) == 0 && S_ISDIR(to_st.st_mode)) {
+    bool directory_form =
+        IsDriveAlone(destination) || destination.ends_with('\\') || destination.ends_with('/');
+    int found = directory_form ? ::stat(target.c_str(), &to_st) : ::lstat(target.c_str(), &to_st);
+    if (found == 0 && S_ISDIR(to_st.st_mode)) {
       std::string leaf = std::filesystem::path(from.path).filename().string();
       // "./" keeps a relative directory from reading as a drive ("a:b").
       std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
@@ -107,21 +130,25 @@ int CopyOneFile(std::string_view source, std::string_view destination,
       }
       target = to.path;
     }
-    if (::stat(target.c_str(), &to_st) == 0) {
+    std::optional<struct stat> old;
+    if (::lstat(target.c_str(), &to_st) == 0 && !S_ISLNK(to_st.st_mode)) {
       if (!S_ISREG(to_st.st_mode)) {
         return Fail("Cannot replace what is not a file", destination);
       }
-      if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
+      struct stat from_st {};
+      if (::fstat(in.get(), &from_st) == 0 && to_st.st_dev == from_st.st_dev &&
+          to_st.st_ino == from_st.st_ino) {
         return Fail("File cannot be copied onto itself", destination);
       }
-      // A link stays a link: the file it leads to is the one replaced.
-      std::error_code error;
-      std::filesystem::path real = std::filesystem::canonical(target, error);
-      if (!error) {
-        target = real.string();
+      // A read-only file is kept, as DOS keeps it. Without any write bit it
+      // is read-only also for root, whom the kernel would let write it.
+      if ((to_st.st_mode & 0222) == 0 ||
+          ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Fail("Access denied", destination);
       }
+      old = to_st;
     }
-    status = Replace(in.get(), source, target, destination);
+    status = Replace(in.get(), source, target, old, destination);
   }
   if (status == 0) {
     WriteAll(out, "        1 file(s) copied.\n");
