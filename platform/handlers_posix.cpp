@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/descriptors_posix.h"
 #include "platform/handlers.h"
 #include "platform/terminal_posix.h"
 
@@ -15,7 +16,7 @@ void GiveBack() {
   const TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
     char bytes[kHandBackSize];
-    WriteAll(fd, bytes, FormatHandBack(bytes, terminal.row, terminal.column));
+    WriteAll(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
   }
 }
 
@@ -24,7 +25,7 @@ void GiveBack() {
 void TakeAgain() {
   TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
-    WriteAll(fd, kHideCursor.data(), kHideCursor.size());
+    WriteAll(fd, kHideCursor);
   }
   terminal.redraw = 1;
 }

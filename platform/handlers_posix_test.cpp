@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/descriptors_posix.h"
 #include "platform/handlers.h"
 #include "platform/terminal_posix.h"
 
@@ -109,7 +110,7 @@ TEST(SignalHandlersTest, AStopGivesTheTerminalBackUntilTheProgramGoesOn) {
     OpenPlatformHandlers()->Install();
     raise(SIGTSTP);
     std::string after = PublishedTerminal().redraw != 0 ? "|redraw" : "|no redraw";
-    WriteAll(fds[1], after.data(), after.size());
+    WriteAll(fds[1], after);
     _exit(0);
   }
   close(fds[1]);

@@ -30,7 +30,3 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column);
 
 /// The bytes that hide the terminal's cursor.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
-
-/// Writes all `size` bytes to `fd`, again after an interruption or a partial
-/// write; gives up on any other failure. Async-signal-safe.
-void WriteAll(int fd, const char* bytes, std::size_t size);

@@ -6,48 +6,26 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/descriptors_posix.h"
-#include "platform/replace_posix.h"
 #include "tools/brimcmd/names.h"
 #include "tools/brimcmd/output.h"
 
 namespace {
 
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // Writes the source's contents beside `target` and puts them in its place.
-// `old` is the plain file that stands there now, if any. Gives 0, or the
-// status of the failure after saying what failed.
+// Gives 0, or the status of the failure after saying what failed.
 int Replace(int in, std::string_view source, const std::string& target,
-            const std::optional<struct stat>& old, std::string_view destination) {
-  Replacement out(target, old ? old->st_mode & 07777 : NewFileMode());
-  if (out.fd() < 0) {
-    return FailErrno("Cannot write to the directory of", destination, errno);
-  }
+            std::string_view destination) {
   bool reading = false;
-  int err = Transfer(in, out.fd(), &reading);
-  // The mode given at creation went through the umask.
-  if (err == 0 && old && ::fchmod(out.fd(), old->st_mode & 07777) != 0) {
-    err = errno;
+  Replacement done = ReplaceFile(target, [&](int out) { return Transfer(in, out, &reading); });
+  if (done.no_temporary) {
+    return FailErrno("Cannot write to the directory of", destination, done.error);
   }
-  if (err == 0 && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-    // Only a privileged copy can give the file back to its owner; the
-    // contents matter more than the owner, so a refusal is no failure.
-    static_cast<void>(::fchown(out.fd(), old->st_uid, old->st_gid));
-  }
-  if (err == 0) {
-    err = out.Commit();
-  }
-  if (err != 0) {
-    return reading ? FailErrno("Cannot read", source, err)
-                   : FailErrno("Cannot write", destination, err);
+  if (done.error != 0) {
+    return reading ? FailErrno("Cannot read", source, done.error)
+                   : FailErrno("Cannot write", destination, done.error);
   }
   return 0;
 }
@@ -130,7 +108,6 @@ int CopyOneFile(std::string_view source, std::string_view destination,
       }
       target = to.path;
     }
-    std::optional<struct stat> old;
     if (::lstat(target.c_str(), &to_st) == 0 && !S_ISLNK(to_st.st_mode)) {
       if (!S_ISREG(to_st.st_mode)) {
         return Fail("Cannot replace what is not a file", destination);
@@ -146,9 +123,8 @@ int CopyOneFile(std::string_view source, std::string_view destination,
           ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         return Fail("Access denied", destination);
       }
-      old = to_st;
     }
-    status = Replace(in.get(), source, target, old, destination);
+    status = Replace(in.get(), source, target, destination);
   }
   if (status == 0) {
     WriteAll(out, "        1 file(s) copied.\n");
