@@ -46,13 +46,16 @@ Files NodeTest::Snapshot(std::string_view relative) const {
 }
 
 TerminalCommand NodeTest::BrimsweepCommand(std::vector<std::string> environment) const {
-  bool own_interpreter = std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
-    return entry.starts_with("COMSPEC=");
-  });
-  environment.insert(environment.end(), {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                                         "DOS_DRIVE_C=" + node_.string()});
-  if (!own_interpreter) {
-    environment.emplace_back("COMSPEC=" BRIMCMD_PATH);
+  const std::vector<std::string> defaults = {"TERM=tmux-256color", "LANG=C.UTF-8",
+                                             "PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + node_.string(),
+                                             std::string("COMSPEC=") + BRIMCMD_PATH};
+  std::vector<std::string> given = environment;
+  for (const std::string& entry : defaults) {
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    if (std::none_of(given.begin(), given.end(),
+                     [&](const std::string& own) { return own.starts_with(name); })) {
+      environment.push_back(entry);
+    }
   }
   return {{BRIMSWEEP_PATH}, environment, node_.string()};
 }

@@ -29,9 +29,9 @@ class NodeTest : public ::testing::Test {
   /// Every file under the node's directory `relative`, by its path there.
   Files Snapshot(std::string_view relative = "") const;
 
-  /// Brimsweep in the node's directory, with drive C: at the node's root and
-  /// COMSPEC naming brimcmd, unless `environment` names an interpreter of its
-  /// own; `environment` is added to those entries.
+  /// Brimsweep in the node's directory, with `environment` and, for each name
+  /// that it does not give, a default: drive C: at the node's root, COMSPEC
+  /// naming brimcmd, TERM, LANG and PATH.
   TerminalRun RunBrimsweep(std::vector<std::string> environment = {}) const;
   /// The same run with no terminal at all, as under cron.
   DetachedRun RunBrimsweepDetached(std::vector<std::string> environment = {}) const;

@@ -37,22 +37,13 @@ class TerminalSignalsTest : public NodeTest {
   }
 
   void LetGo() const { Write("go", ""); }
-
-  static bool Shows(const Screen& screen, const std::string& text) {
-    for (int row = 1; row <= screen.height; ++row) {
-      if (screen.Row(row).find(text) != std::string::npos) {
-        return true;
-      }
-    }
-    return false;
-  }
 };
 
 TEST_F(TerminalSignalsTest, CtrlBackslashEndsTheRunWithTheCursorShown) {
   ShellSession shell(80, 25);
   StartHeld(shell);
   shell.Press("C-\\");
-  ASSERT_TRUE(shell.WaitFor([](const Screen& s) { return Shows(s, "rc=131"); }));
+  ASSERT_TRUE(shell.WaitFor([](const Screen& s) { return s.Shows("rc=131"); }));
   EXPECT_TRUE(shell.Capture().cursor_visible);
 }
 
@@ -60,7 +51,7 @@ TEST_F(TerminalSignalsTest, CtrlZShowsTheCursorWhileStoppedAndFgTakesTheScreenAg
   ShellSession shell(80, 25);
   StartHeld(shell);
   shell.Press("C-z");
-  ASSERT_TRUE(shell.WaitFor([](const Screen& s) { return Shows(s, "Stopped"); }));
+  ASSERT_TRUE(shell.WaitFor([](const Screen& s) { return s.Shows("Stopped"); }));
   EXPECT_TRUE(shell.Capture().cursor_visible);
 
   shell.Type("fg");
@@ -72,7 +63,7 @@ TEST_F(TerminalSignalsTest, CtrlZShowsTheCursorWhileStoppedAndFgTakesTheScreenAg
   Screen screen = shell.Capture();
   ExpectHeader(screen);
   EXPECT_EQ(screen.Row(4), "All done.  Thanks for using Brimsweep." + std::string(42, ' '));
-  EXPECT_FALSE(Shows(screen, "Stopped"));
+  EXPECT_FALSE(screen.Shows("Stopped"));
   EXPECT_TRUE(screen.cursor_visible);
 }
 
@@ -83,7 +74,7 @@ TEST_F(TerminalSignalsTest, ATerminalMadeSmallerShowsTheScreenCutNotWrapped) {
   StartHeld(shell);
   shell.Resize(60, 20);
   LetGo();
-  ASSERT_TRUE(shell.WaitFor([](const Screen& s) { return Shows(s, "rc=0"); }));
+  ASSERT_TRUE(shell.WaitFor([](const Screen& s) { return s.Shows("rc=0"); }));
   Screen screen = shell.Capture();
   EXPECT_EQ(screen.Row(1),
             "Brimsweep version 1.05" + std::string(17, ' ') + "Sweeps message areas ");

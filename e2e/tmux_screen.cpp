@@ -166,6 +166,15 @@ std::string Screen::Row(int row) const {
   return Text(row, 1, width);
 }
 
+bool Screen::Shows(std::string_view text) const {
+  for (int row = 1; row <= height; ++row) {
+    if (Row(row).find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Screen ParseCapture(std::string_view capture, int width, int height) {
   Screen screen;
   screen.width = width;

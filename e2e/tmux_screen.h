@@ -37,6 +37,8 @@ struct Screen {
   std::string Text(int row, int column, int length) const;
   /// The characters of the whole row.
   std::string Row(int row) const;
+  /// True when some row holds `text`.
+  bool Shows(std::string_view text) const;
 };
 
 /// Reads the output of `capture-pane -p -e -N` into a screen of `width` x
