@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kRuns = 30;
 constexpr int kAreas = 3;
-const std::string kOld = "old lastread\n";
+constexpr std::string_view kOld = "old lastread\n";
 
 // Sweeps whose process group is sent SIGTERM, SIGINT or SIGKILL at a random
 // moment, most often while brimcmd copies a large BSWP.DAT: every Lastread
@@ -41,7 +41,7 @@ class KillLoopTest : public NodeTest {
     for (int i = 0; i < kAreas; ++i) {
       areas += "C:\\MSGS\\A" + std::to_string(i) + " A" + std::to_string(i) + "\r\n";
       Write(Area(i) + "/2.msg", "message\n");
-      Write(Area(i) + "/lastread", kOld);
+      Write(Area(i) + "/lastread", std::string(kOld));
     }
     Write("AREAS.BBS", areas);
     std::string template_bytes(std::size_t{4} << 20, 'N');
@@ -120,7 +120,7 @@ TEST_F(KillLoopTest, NoInterruptLeavesAPartLastreadOrAnyOtherFile) {
   const int signals[] = {SIGTERM, SIGINT, SIGKILL};
   for (int run = 0; run < kRuns; ++run) {
     for (int i = 0; i < kAreas; ++i) {
-      Write(Area(i) + "/lastread", kOld);
+      Write(Area(i) + "/lastread", std::string(kOld));
     }
     int signal_number = signals[run % 3];
     auto moment = std::chrono::duration_cast<std::chrono::microseconds>(length) *

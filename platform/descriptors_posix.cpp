@@ -68,13 +68,14 @@ void Unguard() {
   pending = 0;
 }
 
+constexpr std::string_view kNameLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 std::string FreshName(const std::string& directory) {
   static std::mt19937 random{std::random_device{}()};
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string name = directory + "/.brim-";
   for (int i = 0; i < 6; ++i) {
-    name += kLetters[random() % (sizeof kLetters - 1)];
+    name += kNameLetters[random() % kNameLetters.size()];
   }
   return name;
 }
