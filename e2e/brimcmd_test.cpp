@@ -135,7 +135,7 @@ class BrimcmdTest : public ::testing::Test {
   }
 
   TestDirectory dir_{"brimcmd"};
-  const fs::path root_ = dir_.path();
+  const fs::path root_ = dir_.Path();
   bool close_stdout_ = false;
 };
 

@@ -88,14 +88,14 @@ std::string FreshName(const std::string& directory) {
 // the process ends by the signal. One at a time per process.
 class NewFile {
  public:
-  // fd() is negative, with errno set, when the file cannot be made.
+  // Fd() is negative, with errno set, when the file cannot be made.
   NewFile(const std::string& target, mode_t mode);
   // Removes a named file that was not put in place.
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  int fd() const { return fd_; }
+  int Fd() const { return fd_; }
 
   // Flushes the file to the disk, closes it and renames it over the target.
   // Gives 0, or the errno of the step that failed.
@@ -240,18 +240,18 @@ Replacement ReplaceFile(const std::string& target, const std::function<int(int f
   bool exists = ::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
   mode_t mode = exists ? old.st_mode & 07777 : NewFileMode();
   NewFile out(target, mode);
-  if (out.fd() < 0) {
+  if (out.Fd() < 0) {
     return {errno, true};
   }
-  int err = fill(out.fd());
+  int err = fill(out.Fd());
   // The mode given at creation went through the umask.
-  if (err == 0 && ::fchmod(out.fd(), mode) != 0) {
+  if (err == 0 && ::fchmod(out.Fd(), mode) != 0) {
     err = errno;
   }
   if (err == 0 && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     // Only a privileged process can give the file back to its owner; the
     // contents matter more than the owner, so a refusal is no failure.
-    static_cast<void>(::fchown(out.fd(), old.st_uid, old.st_gid));
+    static_cast<void>(::fchown(out.Fd(), old.st_uid, old.st_gid));
   }
   if (err == 0) {
     err = out.Commit();

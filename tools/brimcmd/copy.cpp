@@ -65,28 +65,28 @@ int OpenSource(std::string_view source, const std::string& path) {
 int CopyOneFile(std::string_view source, std::string_view destination,
                 const Environment& environment, int out) {
   HostName from = HostFile(source, environment, false);
-  if (!from.status.ok()) {
+  if (!from.status.Succeeded()) {
     return Fail(LookupFailure(from.status), source);
   }
   Descriptor in(OpenSource(source, from.path));
-  if (in.get() < 0) {
+  if (in.Get() < 0) {
     return kCommandFailed;
   }
 
   int status = 0;
   if (IsNullDevice(destination)) {
     Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (null.get() < 0) {
+    if (null.Get() < 0) {
       return FailErrno("Cannot write", destination, errno);
     }
     bool reading = false;
-    if (int err = Transfer(in.get(), null.get(), &reading); err != 0) {
+    if (int err = Transfer(in.Get(), null.Get(), &reading); err != 0) {
       return reading ? FailErrno("Cannot read", source, err)
                      : FailErrno("Cannot write", destination, err);
     }
   } else {
     HostName to = HostFile(destination, environment, true);
-    if (!to.status.ok()) {
+    if (!to.status.Succeeded()) {
       return Fail(LookupFailure(to.status), destination);
     }
     // The destination itself is looked at, never what a link there leads to:
@@ -103,7 +103,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
       // "./" keeps a relative directory from reading as a drive ("a:b").
       std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
       to = ResolveDosNameToCreate(inside, environment);
-      if (!to.status.ok()) {
+      if (!to.status.Succeeded()) {
         return Fail(LookupFailure(to.status), destination);
       }
       target = to.path;
@@ -113,7 +113,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
         return Fail("Cannot replace what is not a file", destination);
       }
       struct stat from_st {};
-      if (::fstat(in.get(), &from_st) == 0 && to_st.st_dev == from_st.st_dev &&
+      if (::fstat(in.Get(), &from_st) == 0 && to_st.st_dev == from_st.st_dev &&
           to_st.st_ino == from_st.st_ino) {
         return Fail("File cannot be copied onto itself", destination);
       }
@@ -124,7 +124,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
         return Fail("Access denied", destination);
       }
     }
-    status = Replace(in.get(), source, target, destination);
+    status = Replace(in.Get(), source, target, destination);
   }
   if (status == 0) {
     WriteAll(out, "        1 file(s) copied.\n");
