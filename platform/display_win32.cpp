@@ -73,6 +73,7 @@ class ConsoleDisplay final : public Display {
     GetConsoleScreenBufferInfo(output_, &info);
     start_cursor_ = {info.dwCursorPosition.Y - info.srWindow.Top + 1,
                      info.dwCursorPosition.X - info.srWindow.Left + 1};
+    shown_window_ = info.srWindow;
     CONSOLE_CURSOR_INFO cursor{};
     if (GetConsoleCursorInfo(output_, &cursor) == 0) {
       cursor.dwSize = 25;
@@ -113,16 +114,21 @@ class ConsoleDisplay final : public Display {
       return;
     }
     SMALL_RECT window = Window(output_);
+    // A window resized or scrolled since the last update shows other cells:
+    // the whole grid is drawn afresh there.
+    bool moved = window.Left != shown_window_.Left || window.Top != shown_window_.Top ||
+                 window.Right != shown_window_.Right || window.Bottom != shown_window_.Bottom;
+    shown_window_ = window;
     std::vector<CHAR_INFO> run;
     for (int row = 1; row <= Grid::kRows; ++row) {
       for (int column = 1; column <= grid.width;) {
-        if (!written[grid.Index(row, column)]) {
+        if (!moved && !written[grid.Index(row, column)]) {
           ++column;
           continue;
         }
         int first = column;
         run.clear();
-        for (; column <= grid.width && written[grid.Index(row, column)]; ++column) {
+        for (; column <= grid.width && (moved || written[grid.Index(row, column)]); ++column) {
           const Cell& cell = grid.At(row, column);
           CHAR_INFO info{};
           info.Char.UnicodeChar = glyphs_[cell.ch];
@@ -182,6 +188,7 @@ class ConsoleDisplay final : public Display {
   std::string no_color_;
   std::array<wchar_t, 256> glyphs_;
   std::pair<int, int> start_cursor_{1, 1};
+  SMALL_RECT shown_window_{};
 };
 
 void WriteError(std::string_view bytes) {

@@ -39,6 +39,12 @@ class HostFileSystem final : public FileSystem {
     if (host == INVALID_HANDLE_VALUE) {
       return FromLastError();
     }
+    // Only a file on a disk is read: a device (NUL, CON, COM1) or a pipe
+    // could stall a read or never end, so each is refused as a directory is.
+    if (GetFileType(host) != FILE_TYPE_DISK) {
+      CloseHandle(host);
+      return CallResult::System(DosCode::kAccessDenied);
+    }
     int number = next_handle_++;
     open_[number] = OpenFile{host, ReadAhead{}};
     *handle = number;

@@ -66,6 +66,8 @@ TEST_F(Win32FilesTest, RefusalsGiveTheErrorsTheRunReports) {
       {Name("NONE\\BSWP.CFG"), 76},
       {Name("MSGS\\TECH"), 75},
       {Name("MSGS"), 75},
+      {"NUL", 75},
+      {Name("MSGS\\TECH\\NUL"), 75},
       {Name("BSWP.CFG") + std::string("\0X", 2), 53},
   };
   for (const Case& c : cases) {
