@@ -33,7 +33,8 @@ std::string NodeTest::Read(std::string_view relative) const {
   return bytes.str();
 }
 
-TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
+TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment,
+                                   const std::vector<std::string>& arguments) const {
   bool own_interpreter = std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
     return entry.starts_with("COMSPEC=");
   });
@@ -42,7 +43,9 @@ TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
   if (!own_interpreter) {
     environment.emplace_back("COMSPEC=" BRIMCMD_PATH);
   }
-  return RunInTerminal({{BRIMSWEEP_PATH}, environment, node_.string()});
+  std::vector<std::string> argv = {BRIMSWEEP_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunInTerminal({argv, environment, node_.string()});
 }
 
 void NodeTest::ExpectHeader(const Screen& screen) {

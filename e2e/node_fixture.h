@@ -24,8 +24,10 @@ class NodeTest : public ::testing::Test {
 
   /// Brimsweep in the node's directory, with drive C: at the node's root and
   /// COMSPEC naming brimcmd, unless `environment` names an interpreter of its
-  /// own; `environment` is added to those entries.
-  TerminalRun RunBrimsweep(std::vector<std::string> environment = {}) const;
+  /// own; `environment` is added to those entries. `arguments` follow the
+  /// program's name.
+  TerminalRun RunBrimsweep(std::vector<std::string> environment = {},
+                           const std::vector<std::string>& arguments = {}) const;
 
   /// Checks the header on rows 1 and 2.
   static void ExpectHeader(const Screen& screen);

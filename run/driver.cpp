@@ -1,14 +1,17 @@
 #include "run/driver.h"
 
+#include <string>
+
 #include "run/area_list.h"
 #include "run/config.h"
+#include "services/program_info.h"
 
 namespace {
 
 void DrawHeader(Console& console) {
   console.ClearScreen();
   console.MoveCursor(1, 1, Site::kHeader);
-  console.WriteText("Brimsweep version 1.05");
+  console.WriteText("Brimsweep version " + std::string(ProgramVersion()));
   console.EndLine();
   console.MoveCursor(1, 40, Site::kHeader);
   console.WriteText(kAttribution);

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/node_fixture.h"
+
+namespace {
+
+// A node with one cleanable area whose Lastread a sweep resets.
+class ProgramInfoTest : public NodeTest {
+ protected:
+  void WriteNode() const {
+    Write("BSWP.CFG", "C:\r\nREM quiet\r\nREM plain\r\nREM clean\r\n");
+    Write("AREAS.BBS", "C:\\NET NETMAIL\r\nC:\\BAD BAD\r\nC:\\TECH TECH\r\n");
+    Write("BSWP.DAT", "template");
+    Write("TECH/2.msg", "a message");
+    Write("TECH/Lastread", "old");
+  }
+
+  // Runs brimsweep with `arguments` in the node.
+  TerminalRun Sweep(const std::vector<std::string>& arguments) const {
+    return RunBrimsweep({}, arguments);
+  }
+
+  bool Swept() const { return Read("TECH/Lastread") == "template"; }
+};
+
+const std::string kVersionLine = std::string(" ") + BRIM_VERSION + "\n";
+
+TEST_F(ProgramInfoTest, HelpAndVersionAnswerWithoutSweeping) {
+  struct Case {
+    std::string argument;
+    std::string start;
+    std::string end;
+  } cases[] = {
+      {"--help", "Usage: brimsweep\n", "\n\nbrimsweep" + kVersionLine},
+      {"--version", "brimsweep" + kVersionLine, "brimsweep" + kVersionLine},
+  };
+  WriteNode();
+  for (const Case& c : cases) {
+    TerminalRun run = Sweep({c.argument});
+    ASSERT_TRUE(run.finished) << c.argument;
+    EXPECT_EQ(run.exit_code, 0) << c.argument;
+    EXPECT_TRUE(run.standard_output.starts_with(c.start)) << run.standard_output;
+    EXPECT_TRUE(run.standard_output.ends_with(c.end)) << run.standard_output;
+    EXPECT_EQ(run.standard_error, "") << c.argument;
+    // Neither the screen nor the node was touched.
+    EXPECT_EQ(run.screen.Row(1).find("Brimsweep version"), std::string::npos) << c.argument;
+    EXPECT_FALSE(Swept()) << c.argument;
+  }
+}
+
+TEST_F(ProgramInfoTest, AnAnswerThatCannotBeWrittenFails) {
+  for (const char* program : {BRIMSWEEP_PATH, BRIMCMD_PATH}) {
+    for (const char* option : {"--help", "--version"}) {
+      std::string line = std::string(program) + " " + option + " >/dev/full";
+      int status = std::system(line.c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << line;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << line;
+    }
+  }
+}
+
+TEST_F(ProgramInfoTest, AnyOtherArgumentsStillSweep) {
+  const std::vector<std::string> cases[] = {
+      {"-h"}, {"--HELP"}, {"--help", "--version"}, {"/?"}, {"C:\\NODE"},
+  };
+  for (const auto& arguments : cases) {
+    WriteNode();
+    TerminalRun run = Sweep(arguments);
+    ASSERT_TRUE(run.finished) << arguments[0];
+    EXPECT_EQ(run.exit_code, 0) << arguments[0];
+    EXPECT_EQ(run.standard_output, "") << arguments[0];
+    ExpectHeader(run.screen);
+    EXPECT_TRUE(Swept()) << arguments[0];
+  }
+}
+
+TEST_F(ProgramInfoTest, BrimcmdAnswersHelpAndVersion) {
+  struct Case {
+    std::string argument;
+    int exit_code;
+    std::string output;  // its start
+    std::string error;
+  } cases[] = {
+      {"--help", 0, "Usage: brimcmd /C command line\n", ""},
+      {"/?", 0, "Usage: brimcmd /C command line\n", ""},
+      {"--version", 0, "brimcmd" + kVersionLine, ""},
+      // Anything else is refused as before.
+      {"--versions", 1, "", "Usage: brimcmd [/C command line]\n"},
+  };
+  for (const Case& c : cases) {
+    TerminalRun run = RunInTerminal({{BRIMCMD_PATH, c.argument}, {"PATH=/usr/bin:/bin"}, ""});
+    ASSERT_TRUE(run.finished) << c.argument;
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.argument;
+    EXPECT_TRUE(run.standard_output.starts_with(c.output)) << run.standard_output;
+    EXPECT_EQ(run.standard_output.empty(), c.output.empty()) << c.argument;
+    EXPECT_EQ(run.standard_error, c.error) << c.argument;
+  }
+  // After /C, "--help" is a command word like any other.
+  TerminalRun run = RunInTerminal({{BRIMCMD_PATH, "/C", "--help"}, {"PATH=/usr/bin:/bin"}, ""});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "Bad command or file name\n");
+}
+
+}  // namespace
