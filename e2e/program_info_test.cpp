@@ -28,7 +28,8 @@ class ProgramInfoTest : public NodeTest {
   bool Swept() const { return Read("TECH/Lastread") == "template"; }
 };
 
-const std::string kVersionLine = std::string(" ") + BRIM_VERSION + "\n";
+// What follows a program's name on its version line.
+constexpr const char* kVersionLine = " " BRIM_VERSION "\n";
 
 TEST_F(ProgramInfoTest, HelpAndVersionAnswerWithoutSweeping) {
   struct Case {
@@ -36,8 +37,9 @@ TEST_F(ProgramInfoTest, HelpAndVersionAnswerWithoutSweeping) {
     std::string start;
     std::string end;
   } cases[] = {
-      {"--help", "Usage: brimsweep\n", "\n\nbrimsweep" + kVersionLine},
-      {"--version", "brimsweep" + kVersionLine, "brimsweep" + kVersionLine},
+      {"--help", "Usage: brimsweep\n", std::string("\n\nbrimsweep") + kVersionLine},
+      {"--version", std::string("brimsweep") + kVersionLine,
+       std::string("brimsweep") + kVersionLine},
   };
   WriteNode();
   for (const Case& c : cases) {
@@ -88,7 +90,7 @@ TEST_F(ProgramInfoTest, BrimcmdAnswersHelpAndVersion) {
   } cases[] = {
       {"--help", 0, "Usage: brimcmd /C command line\n", ""},
       {"/?", 0, "Usage: brimcmd /C command line\n", ""},
-      {"--version", 0, "brimcmd" + kVersionLine, ""},
+      {"--version", 0, std::string("brimcmd") + kVersionLine, ""},
       // Anything else is refused as before.
       {"--versions", 1, "", "Usage: brimcmd [/C command line]\n"},
   };
