@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -61,12 +63,20 @@ TEST_F(InputFaultsTest, AReadFaultInTheConfigurationIsReportedWhereItsBlockIsRea
   }
 }
 
+// A file that the kernel refuses to open for reading to every user, root
+// included: a sysctl file keeps its permission bits for root too, and this
+// one is write-only. The run reaches it as the node's BSWP.CFG.
+constexpr const char* kUnreadableToAll = "/proc/sys/vm/drop_caches";
+
 TEST_F(InputFaultsTest, AConfigurationThatCannotBeOpenedForPermissionIsAccessDenied) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "running as root, where file permissions do not refuse an open";
+  int fd = ::open(kUnreadableToAll, O_RDONLY | O_CLOEXEC);
+  int open_error = errno;
+  if (fd >= 0) {
+    ::close(fd);
   }
-  Write("bswp.cfg", std::string(kConfig));
-  fs::permissions(node_ / "bswp.cfg", fs::perms::none);
+  ASSERT_EQ(fd, -1) << kUnreadableToAll << " can be read here";
+  ASSERT_EQ(open_error, EACCES);
+  fs::create_symlink(kUnreadableToAll, node_ / "bswp.cfg");
   ExpectReport(Run({}), Report(75, Site::kConfigOpen));
 }
 

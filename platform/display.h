@@ -69,5 +69,6 @@ class Display {
 };
 
 /// The display of this platform: the controlling terminal when there is one,
-/// and none at all (every call a no-op, mode 3) when there is not.
+/// and none at all (every call a no-op, mode 3) when there is not. CGASNOWCHK,
+/// which on a CGA makes screen writes wait for the retrace, has no effect here.
 std::unique_ptr<Display> OpenPlatformDisplay();

@@ -29,14 +29,9 @@ class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(int fd, const Environment& environment)
       : fd_(fd), no_color_(ValueOf(environment, "NO_COLOR")), term_(ValueOf(environment, "TERM")) {
-    int mode = VideoMode();
-    style_.colour = ModeShowsColour(mode);
+    style_.colour = ModeShowsColour(VideoMode());
     style_.utf8 = LocaleIsUtf8(ValueOf(environment, "LC_ALL"), ValueOf(environment, "LC_CTYPE"),
                                ValueOf(environment, "LANG"));
-    // CGASNOWCHK asks for writes that wait for the display's retrace. On a
-    // terminal that wait means no more than the synchronized output that every
-    // update already uses, so either answer sends the same bytes.
-    static_cast<void>(WaitsForRetrace(mode, false, ValueOf(environment, "CGASNOWCHK")));
     published_terminal.fd = fd_;
   }
 

@@ -1,10 +1,13 @@
+#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "fakes/test_directory.h"
@@ -84,14 +87,45 @@ TEST_F(HostFilesTest, RefusalsGiveTheErrorsTheRunReports) {
   }
 }
 
-TEST_F(HostFilesTest, AFileWithoutReadPermissionIsAccessDenied) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "running as root, where file permissions do not refuse an open";
+// The exit code of a child process that runs `body` as a user for whom file
+// permissions count: root's child first becomes nobody, with no groups; when
+// it cannot, the code is kCouldNotDrop.
+constexpr int kCouldNotDrop = 125;
+int ExitCodeUnprivileged(const std::function<int()>& body) {
+  const passwd* nobody = ::getpwnam("nobody");
+  bool as_root = ::geteuid() == 0;
+  if (as_root && nobody == nullptr) {
+    return kCouldNotDrop;
   }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (as_root && (::setgroups(0, nullptr) != 0 ||
+                    ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+                    ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+      ::_exit(kCouldNotDrop);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+TEST_F(HostFilesTest, AFileWithoutReadPermissionIsAccessDenied) {
   Write("node/locked.cfg", "x");
   fs::permissions(root_ / "node/locked.cfg", fs::perms::none);
-  int handle = -1;
-  EXPECT_EQ(TranslatedError(files_->Open("C:\\NODE\\LOCKED.CFG", &handle)), 75);
+  // The way there stays open to everyone, whatever the umask.
+  for (const fs::path& dir : {root_, root_ / "node"}) {
+    fs::permissions(dir, fs::perms::others_exec, fs::perm_options::add);
+  }
+  int code = ExitCodeUnprivileged([this] {
+    int handle = -1;
+    return TranslatedError(files_->Open("C:\\NODE\\LOCKED.CFG", &handle));
+  });
+  ASSERT_NE(code, kCouldNotDrop) << "could not become an unprivileged user";
+  EXPECT_EQ(code, 75);
 }
 
 TEST_F(HostFilesTest, LargeFilesReadThroughTheChunksGiveTheSameBytes) {

@@ -15,22 +15,3 @@ int TerminalVideoMode(int columns, std::string_view no_color, std::string_view t
 bool ModeShowsColour(int mode) {
   return mode != 0 && mode != 2 && mode != 7;
 }
-
-bool WaitsForRetrace(int mode, bool adapter_is_cga, std::string_view cgasnowchk) {
-  if (mode != 2 && mode != 3) {
-    return false;
-  }
-  char first = cgasnowchk.empty() ? '\0' : cgasnowchk.front();
-  switch (first) {
-    case 'T':
-    case 't':
-    case 'Y':
-    case 'y':
-      return true;
-    case 'F':
-    case 'f':
-      return false;
-    default:
-      return adapter_is_cga;
-  }
-}

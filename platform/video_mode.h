@@ -12,9 +12,3 @@ int TerminalVideoMode(int columns, std::string_view no_color, std::string_view t
 
 /// Whether `mode` shows colours; modes 0, 2 and 7 do not.
 bool ModeShowsColour(int mode);
-
-/// Whether writes to the screen wait for the display's retrace. Only the
-/// 80-column colour modes 2 and 3 ever wait; there `cgasnowchk` (the value of
-/// CGASNOWCHK, empty when unset) beginning with T or Y (either case) always
-/// waits, beginning with F never does, and anything else waits only on a CGA.
-bool WaitsForRetrace(int mode, bool adapter_is_cga, std::string_view cgasnowchk);

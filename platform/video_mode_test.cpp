@@ -44,24 +44,4 @@ TEST(ModeShowsColourTest, OnlyTheColourModes) {
   }
 }
 
-TEST(WaitsForRetraceTest, ModeAdapterAndSwitch) {
-  struct Case {
-    std::string_view value;
-    int mode;
-    bool cga;
-    bool waits;
-  } cases[] = {
-      {"", 3, true, true},      {"", 3, false, false},   {"", 2, true, true},
-      {"T", 3, false, true},    {"yes", 3, false, true}, {"true", 2, false, true},
-      {"Y", 3, false, true},    {"F", 3, true, false},   {"false", 3, true, false},
-      {"no", 3, true, true},    {"no", 3, false, false}, {"1", 3, true, true},
-      {"T", 0, true, false},    {"Y", 1, true, false},   {"", 7, true, false},
-      {"yes", 7, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.mode << " " << c.cga << " '" << c.value << "'");
-    EXPECT_EQ(WaitsForRetrace(c.mode, c.cga, c.value), c.waits);
-  }
-}
-
 }  // namespace

@@ -15,7 +15,8 @@
 /// % & ^, which command interpreters read as operators.
 bool IsSafeAreaPath(std::string_view path);
 
-/// The areas a sweep works on and how it reaches the disk.
+/// What a sweep works through: the screen, the run's error state, the text
+/// reader for AREAS.BBS, BSWP.CFG and the probes, and the command runner.
 struct SweepServices {
   Console& console;
   ErrorState& errors;

@@ -26,14 +26,14 @@ Caught Catch(const std::function<void()>& action) {
 }
 
 // The states of the trap table, each reached through the public operations.
-enum class Start { kDisarmed, kArmed, kHandling, kHandlingDisarmedBefore };
+enum class Start { kDisarmed, kArmed, kHandling };
 
 ErrorState Reach(Start start) {
   ErrorState state;
   if (start != Start::kDisarmed) {
     state.ArmTrap();
   }
-  if (start == Start::kHandling || start == Start::kHandlingDisarmedBefore) {
+  if (start == Start::kHandling) {
     Catch([&] { state.Raise(53, Site::kProbeOpen); });
   }
   return state;
