@@ -50,7 +50,7 @@ TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment,
 
 void NodeTest::ExpectHeader(const Screen& screen) {
   std::string attribution(kAttribution);
-  EXPECT_EQ(screen.Text(1, 1, 39), "Brimsweep version 1.05" + std::string(17, ' '));
+  EXPECT_EQ(screen.Text(1, 1, 39), std::string(kTitle) + std::string(39 - kTitle.size(), ' '));
   EXPECT_EQ(screen.Text(1, 40, static_cast<int>(attribution.size())), attribution);
   EXPECT_EQ(screen.Row(2), std::string(80, ' '));
 }

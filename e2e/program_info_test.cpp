@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/node_fixture.h"
+#include "services/version.h"
 
 namespace {
 

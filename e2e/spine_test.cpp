@@ -3,6 +3,7 @@
 #include <string>
 
 #include "e2e/node_fixture.h"
+#include "run/driver.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ class SpineTest : public NodeTest {
     const Screen& screen = run.screen;
     ExpectHeader(screen);
     EXPECT_EQ(screen.Row(3), std::string(80, ' '));
-    EXPECT_EQ(screen.Row(4), "All done.  Thanks for using Brimsweep." + std::string(42, ' '));
+    EXPECT_EQ(screen.Row(4),
+              std::string(kClosingLine) + std::string(80 - kClosingLine.size(), ' '));
     for (int row = 5; row <= 25; ++row) {
       EXPECT_EQ(screen.Row(row), std::string(80, ' ')) << row;
     }

@@ -35,6 +35,20 @@ class FakeDisplay : public Display {
   void Beep() override { ++beeps; }
   void WriteMessage(std::string_view text) override { messages.emplace_back(text); }
 
+  /// The screen as the updates have left it: the cells each one sent laid over
+  /// what the ones before left, blanks in 0x07 before the first.
+  Grid Shown() const {
+    Grid shown(updates.empty() ? 80 : updates.back().grid.width);
+    for (const Sent& sent : updates) {
+      for (std::size_t i = 0; i < shown.cells.size() && i < sent.written.size(); ++i) {
+        if (sent.written[i]) {
+          shown.cells[i] = sent.grid.cells[i];
+        }
+      }
+    }
+    return shown;
+  }
+
   /// What VideoMode answers; a test may change it during the run.
   int mode;
   std::pair<int, int> start_cursor;

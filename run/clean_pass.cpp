@@ -40,7 +40,7 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
     if (!IsSafeAreaPath(path) || !Probe(path, services)) {
       continue;
     }
-    services.console.WriteText("Brimsweeping messages in directory:- ");
+    services.console.WriteText(kMessageLineLeadIn);
     services.console.WriteText(path);
     services.console.EndLine();
     services.runner.RunCommandLine(config.CleanCommand + " " + path + " >nul", Site::kCleanCommand);
@@ -49,7 +49,7 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
         Site::kResetCommand);
   }
   if (areas.PastTableCount() > 0) {
-    services.console.WriteText("Areas past the 100th not swept: " +
+    services.console.WriteText(std::string(kPastTableLeadIn) +
                                std::to_string(areas.PastTableCount()));
     services.console.EndLine();
   }

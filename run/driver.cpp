@@ -1,17 +1,20 @@
 #include "run/driver.h"
 
-#include <string>
-
 #include "run/area_list.h"
+#include "run/clean_pass.h"
 #include "run/config.h"
-#include "services/program_info.h"
+#include "services/command_runner.h"
+#include "services/console.h"
+#include "services/errors.h"
+#include "services/program_end.h"
+#include "services/text_input.h"
 
 namespace {
 
 void DrawHeader(Console& console) {
   console.ClearScreen();
   console.MoveCursor(1, 1, Site::kHeader);
-  console.WriteText("Brimsweep version " + std::string(ProgramVersion()));
+  console.WriteText(kTitle);
   console.EndLine();
   console.MoveCursor(1, 40, Site::kHeader);
   console.WriteText(kAttribution);
@@ -19,8 +22,7 @@ void DrawHeader(Console& console) {
   console.MoveCursor(3, 1, Site::kHeader);
 }
 
-}  // namespace
-
+// An error that is not trapped escapes as FatalError.
 void RunSweep(const SweepServices& services) {
   Console& console = services.console;
   console.SetColours(15, 1, Site::kRunColours);
@@ -44,6 +46,30 @@ void RunSweep(const SweepServices& services) {
 
   console.WriteText(console.MakeSpaces(30, Site::kClosingSpaces));
   console.EndLine();
-  console.WriteText("All done.  Thanks for using Brimsweep.");
+  console.WriteText(kClosingLine);
   console.EndLine();
+}
+
+}  // namespace
+
+void RunProgram(const PlatformServices& platform) {
+  platform.handlers.Install();
+  if (auto message = StartupMessage(platform.dos_major, platform.memory_ok)) {
+    platform.display.WriteMessage(*message);
+    platform.handlers.Withdraw();
+    return;
+  }
+
+  ErrorState errors;
+  Console console(platform.display, errors);
+  TextInput input(platform.files, errors);
+  CommandRunner runner(platform.starter, platform.handlers, console, errors, platform.environment);
+  try {
+    RunSweep({console, errors, input, runner});
+  } catch (const FatalError& error) {
+    WriteFatalReport(console, error.number, error.location);
+  }
+  // Open files are closed first, then the screen and the handlers go back.
+  input.CloseAll();
+  EndProgram(console, platform.handlers);
 }

@@ -2,13 +2,39 @@
 
 #include <string_view>
 
-#include "run/clean_pass.h"
+#include "platform/display.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/handlers.h"
+#include "platform/process.h"
+#include "services/version.h"
 
+/// The header's title, written from row 1, column 1.
+inline constexpr std::string_view kTitle = "Brimsweep version " BRIM_VERSION;
 /// The header's attribution text, written from row 1, column 40.
 inline constexpr std::string_view kAttribution = "Sweeps message areas for the node";
+/// The last line of a run that ends well, after a line of 30 blanks.
+inline constexpr std::string_view kClosingLine = "All done.  Thanks for using Brimsweep.";
 
-/// The whole run, from choosing its colours to its closing lines: the header,
-/// BSWP.CFG, the two preparatory commands, AREAS.BBS, the header again, the
-/// cleaning pass and the closing lines. An error that is not trapped escapes
-/// as FatalError; the caller reports it and ends the program.
-void RunSweep(const SweepServices& services);
+/// What the program runs on: the platform's services and environment, and
+/// the answers to the start-up checks (the platform's DOS major version, and
+/// whether the run's working store could be had).
+struct PlatformServices {
+  Display& display;
+  Handlers& handlers;
+  FileSystem& files;
+  ProcessStarter& starter;
+  const Environment& environment;
+  int dos_major;
+  bool memory_ok;
+};
+
+/// The program from its start to its end. It installs the handlers; when a
+/// start-up check fails, it shows the check's message and withdraws them.
+/// Otherwise the console takes over the screen and the run follows: its
+/// colours, the header, BSWP.CFG, the two preparatory commands, AREAS.BBS, the
+/// header again, the cleaning pass and the closing lines. An error that is not
+/// trapped ends the run with the fatal report instead. Then every open file is
+/// closed, the screen handed back and the handlers withdrawn; the program
+/// exits with code 0.
+void RunProgram(const PlatformServices& platform);

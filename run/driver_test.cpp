@@ -9,15 +9,16 @@
 #include "fakes/fake_files.h"
 #include "fakes/fake_handlers.h"
 #include "fakes/fake_process.h"
+#include "run/clean_pass.h"
 #include "services/program_end.h"
 
 namespace {
 
-constexpr std::string_view kClosing = "All done.  Thanks for using Brimsweep.";
-constexpr std::string_view kAnnounce = "Brimsweeping messages in directory:- ";
+constexpr std::string_view kClosing = kClosingLine;
+constexpr std::string_view kAnnounce = kMessageLineLeadIn;
 
-// A whole run against in-memory files, a recording process starter and a
-// display in memory, ended as the program ends it.
+// The whole program against in-memory files, a recording process starter,
+// counting handlers and a display in memory.
 class SweepTest : public ::testing::Test {
  protected:
   void Config(const std::string& bytes) { files_.Add("BSWP.CFG", bytes); }
@@ -26,18 +27,43 @@ class SweepTest : public ::testing::Test {
 
   void Run(int video_mode = 3) {
     display_.mode = video_mode;
-    ErrorState errors;
-    Console console(display_, errors);
-    TextInput input(files_, errors);
-    CommandRunner runner(starter_, handlers_, console, errors, environment_);
-    try {
-      RunSweep({console, errors, input, runner});
-    } catch (const FatalError& error) {
-      WriteFatalReport(console, error.number, error.location);
-    }
-    input.CloseAll();
-    grid_ = console.grid();
+    display_.updates.clear();
+    RunProgram({display_, handlers_, files_, starter_, environment_, dos_major_, memory_ok_});
+    grid_ = display_.Shown();
     open_after_ = files_.OpenCount();
+  }
+
+  // The program ended as it must: no file left open, the handlers withdrawn
+  // last, the platform cursor shown at `row`, `column`.
+  void ExpectEndedAt(int row, int column) const {
+    EXPECT_EQ(open_after_, 0U);
+    EXPECT_FALSE(handlers_.installed());
+    ASSERT_FALSE(handlers_.calls.empty());
+    EXPECT_EQ(handlers_.calls.front(), "install");
+    EXPECT_EQ(handlers_.calls.back(), "withdraw");
+    EXPECT_TRUE(display_.cursor_shown);
+    EXPECT_EQ(display_.shown_cursor, std::make_pair(row, column));
+  }
+
+  // The run ended with `report` on `row` in light grey, the rest of the row
+  // in the run's colours, no closing line, and the program ended after it.
+  void ExpectEndedWithTheReport(int row, const std::string& report) const {
+    EXPECT_EQ(Cells(row), report + std::string(80 - report.size(), ' '));
+    for (int column = 1; column <= 80; ++column) {
+      EXPECT_EQ(grid_.At(row, column).attr, column <= static_cast<int>(report.size()) ? 0x07 : 0x1F)
+          << column;
+    }
+    for (int other = 1; other <= 25; ++other) {
+      EXPECT_NE(Row(other), kClosing);
+    }
+    ExpectEndedAt(row, static_cast<int>(report.size()) + 1);
+  }
+
+  // Every cell of the screen in `attr`.
+  void ExpectEveryCellIn(std::uint8_t attr) const {
+    for (const Cell& cell : grid_.cells) {
+      ASSERT_EQ(cell.attr, attr);
+    }
   }
 
   // The command texts the interpreter was handed, taken back out of the tails.
@@ -69,6 +95,8 @@ class SweepTest : public ::testing::Test {
   FakeProcessStarter starter_;
   FakeHandlers handlers_;
   Environment environment_ = {"PATH=/bin", "COMSPEC=C:\\BIN\\BRIMCMD"};
+  int dos_major_ = 5;
+  bool memory_ok_ = true;
   Grid grid_;
   std::size_t open_after_ = 0;
 };
@@ -101,17 +129,18 @@ TEST_F(SweepTest, CleansTheAreasFromTheThirdOnThatHold2Msg) {
   for (const auto& call : starter_.calls) {
     EXPECT_EQ(call.program, "C:\\BIN\\BRIMCMD");
   }
-  EXPECT_EQ(Row(1).substr(0, 22), "Brimsweep version 1.05");
+  EXPECT_EQ(Cells(1).substr(0, 39), std::string(kTitle) + std::string(39 - kTitle.size(), ' '));
   EXPECT_EQ(Row(1).substr(39), kAttribution);
   EXPECT_EQ(Row(2), "");
   EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\MSGS\\TECH");
   EXPECT_EQ(Row(4), std::string(kAnnounce) + "C:\\MSGS\\CHAT");
   EXPECT_EQ(Row(5), "");
   EXPECT_EQ(Row(6), kClosing);
-  for (const Cell& cell : grid_.cells) {
-    ASSERT_EQ(cell.attr, 0x1F);
+  for (int row = 7; row <= 25; ++row) {
+    EXPECT_EQ(Row(row), "") << row;
   }
-  EXPECT_EQ(open_after_, 0U);
+  ExpectEveryCellIn(0x1F);
+  ExpectEndedAt(7, 1);
 }
 
 TEST_F(SweepTest, ScreensWithoutColourShowBrightWhiteOnBlack) {
@@ -175,6 +204,9 @@ TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
   for (const std::string& call : files_.calls) {
     EXPECT_EQ(call.find("Open C:\\A"), std::string::npos) << call;
   }
+  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\SAFE-1_2.$#@!~");
+  EXPECT_EQ(Row(4), "");
+  EXPECT_EQ(Row(5), kClosing);
 }
 
 TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
@@ -187,9 +219,15 @@ TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
   Message("C:\\A100");
   Message("C:\\A101");
   Run();
-  EXPECT_EQ(Commands().size(), 4U);
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CLS >nul",
+                            "ECHO ready",
+                            "PURGE /D14 C:\\A100 >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\A100\\Lastread >nul",
+                        }));
   EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\A100");
-  EXPECT_EQ(Row(4), "Areas past the 100th not swept: 3");
+  EXPECT_EQ(Row(4), std::string(kPastTableLeadIn) + "3");
+  EXPECT_EQ(Row(5), "");
   EXPECT_EQ(Row(6), kClosing);
 }
 
@@ -205,11 +243,13 @@ TEST_F(SweepTest, MessageLinesFollowTheFitRule) {
   Areas(areas);
   Run();
   EXPECT_EQ(Row(3), std::string(kAnnounce) + paths[0]);
-  EXPECT_EQ(Row(4), std::string(kAnnounce) + paths[1]);  // ends in column 80
-  EXPECT_EQ(Row(5), "");                                 // left by the wrap and the line end
-  EXPECT_EQ(Row(6), kAnnounce.substr(0, 36));            // the path goes to the next row
+  EXPECT_EQ(Cells(4), std::string(kAnnounce) + paths[1]);  // ends in column 80
+  EXPECT_EQ(Row(5), "");                                   // left by the wrap and the line end
+  EXPECT_EQ(Row(6), kAnnounce.substr(0, 36));              // the path goes to the next row
   EXPECT_EQ(Row(7), paths[2]);
+  EXPECT_EQ(Row(8), "");
   EXPECT_EQ(Row(9), kClosing);
+  ExpectEveryCellIn(0x1F);
 }
 
 TEST_F(SweepTest, ManyAreasScrollTheHeaderAway) {
@@ -221,12 +261,16 @@ TEST_F(SweepTest, ManyAreasScrollTheHeaderAway) {
   }
   Areas(areas);
   Run();
-  EXPECT_EQ(Row(1), std::string(kAnnounce) + "C:\\A10");
-  EXPECT_EQ(Row(21), std::string(kAnnounce) + "C:\\A30");
+  for (int row = 1; row <= 21; ++row) {
+    EXPECT_EQ(Row(row), std::string(kAnnounce) + "C:\\A" + std::to_string(row + 9));
+  }
   EXPECT_EQ(Row(22), "");
   EXPECT_EQ(Row(23), kClosing);
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(Row(25), "");
+  // The rows that scrolled in took the run's colours too.
+  ExpectEveryCellIn(0x1F);
+  ExpectEndedAt(24, 1);
 }
 
 struct FatalCase {
@@ -261,16 +305,8 @@ TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
   starter_.result = c.start;
   Run();
   EXPECT_EQ(starter_.calls.size(), c.commands);
-  EXPECT_EQ(Cells(c.report_row), c.report + std::string(80 - c.report.size(), ' '));
   EXPECT_EQ(Row(c.report_row - 1).find("Error"), std::string::npos);
-  for (int column = 1; column <= static_cast<int>(c.report.size()); ++column) {
-    EXPECT_EQ(grid_.At(c.report_row, column).attr, 0x07);
-  }
-  EXPECT_EQ(grid_.At(c.report_row, static_cast<int>(c.report.size()) + 1).attr, 0x1F);
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_NE(Row(row), kClosing);
-  }
-  EXPECT_EQ(open_after_, 0U);
+  ExpectEndedWithTheReport(c.report_row, c.report);
 }
 
 const char* const kThreeAreas = "C:\\A X\r\nC:\\B X\r\nC:\\C X\r\n";
@@ -303,10 +339,37 @@ TEST_F(SweepTest, AnInterpreterThatCannotStartInThePassReportsBelowTheAreaLine) 
     }
   };
   Run();
-  EXPECT_EQ(starter_.calls.size(), 3U);
+  // Nothing runs after the failed start, not even the Lastread reset.
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"CLS >nul", "ECHO ready", "PURGE /D14 C:\\C >nul"}));
   EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\C");
   EXPECT_EQ(Row(4), "");
-  EXPECT_EQ(Cells(5).substr(0, 27), "Error 76  at pgm-ctr: 530  ");
+  ExpectEndedWithTheReport(5, "Error 76  at pgm-ctr: 530 ");
+}
+
+TEST_F(SweepTest, AFailedStartUpCheckShowsItsMessageAndDoesNothingElse) {
+  struct Case {
+    int dos_major;
+    bool memory_ok;
+    std::string_view message;
+  } cases[] = {{1, true, kOldDosMessage}, {5, false, kNoMemoryMessage}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    FakeDisplay display;
+    FakeHandlers handlers;
+    FakeFiles files;
+    FakeProcessStarter starter;
+    files.Add("BSWP.CFG", kConfig);
+    RunProgram({display, handlers, files, starter, environment_, c.dos_major, c.memory_ok});
+    EXPECT_EQ(display.messages, std::vector<std::string>{std::string(c.message)});
+    // The screen was never taken over.
+    EXPECT_TRUE(display.updates.empty());
+    EXPECT_TRUE(display.cursor_shown);
+    EXPECT_EQ(display.shown_cursor, std::make_pair(0, 0));
+    EXPECT_TRUE(files.calls.empty());
+    EXPECT_TRUE(starter.calls.empty());
+    EXPECT_EQ(handlers.calls, (std::vector<std::string>{"install", "withdraw"}));
+  }
 }
 
 }  // namespace

@@ -7,12 +7,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "run/driver.h"
-#include "services/command_runner.h"
-#include "services/console.h"
-#include "services/errors.h"
-#include "services/program_end.h"
 #include "services/program_info.h"
-#include "services/text_input.h"
 
 namespace {
 
@@ -34,27 +29,10 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<Display> display = OpenPlatformDisplay();
   std::unique_ptr<Handlers> handlers = OpenPlatformHandlers();
-  handlers->Install();
-  if (auto message = StartupMessage(DosMajorVersion(), WorkingStoreAvailable())) {
-    display->WriteMessage(*message);
-    handlers->Withdraw();
-    return 0;
-  }
-
   const Environment environment = ProgramEnvironment();
   std::unique_ptr<FileSystem> files = OpenHostFileSystem(environment);
   std::unique_ptr<ProcessStarter> starter = OpenPlatformProcessStarter(environment);
-  ErrorState errors;
-  Console console(*display, errors);
-  TextInput input(*files, errors);
-  CommandRunner runner(*starter, *handlers, console, errors, environment);
-  try {
-    RunSweep({console, errors, input, runner});
-  } catch (const FatalError& error) {
-    WriteFatalReport(console, error.number, error.location);
-  }
-  // Program end: open files closed first, then the screen and the handlers.
-  input.CloseAll();
-  EndProgram(console, *handlers);
+  RunProgram({*display, *handlers, *files, *starter, environment, DosMajorVersion(),
+              WorkingStoreAvailable()});
   return 0;
 }

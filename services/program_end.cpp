@@ -27,10 +27,10 @@ void EndProgram(Console& console, Handlers& handlers) {
 
 std::optional<std::string_view> StartupMessage(int dos_major, bool memory_ok) {
   if (dos_major < 2) {
-    return "Requires Dos #2.XX/3.XX";
+    return kOldDosMessage;
   }
   if (!memory_ok) {
-    return "Program too big to fit in memory";
+    return kNoMemoryMessage;
   }
   return std::nullopt;
 }

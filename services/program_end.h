@@ -17,6 +17,11 @@ void WriteFatalReport(Console& console, int number, std::int32_t location);
 /// back and withdraws the handlers. The caller then exits with code 0.
 void EndProgram(Console& console, Handlers& handlers);
 
+/// The start-up check messages: the platform's DOS is older than version 2;
+/// the run's working store could not be had.
+inline constexpr std::string_view kOldDosMessage = "Requires Dos #2.XX/3.XX";
+inline constexpr std::string_view kNoMemoryMessage = "Program too big to fit in memory";
+
 /// The start-up checks: the message that stops the run before its first step,
 /// or nullopt. `dos_major` is the platform's major version, `memory_ok` whether
 /// the run's working store could be had.

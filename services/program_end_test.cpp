@@ -117,12 +117,8 @@ TEST(StartupMessageTest, FirstFailingCheckDecides) {
     bool memory_ok;
     std::optional<std::string_view> message;
   } cases[] = {
-      {1, true, "Requires Dos #2.XX/3.XX"},
-      {1, false, "Requires Dos #2.XX/3.XX"},
-      {0, true, "Requires Dos #2.XX/3.XX"},
-      {2, false, "Program too big to fit in memory"},
-      {5, false, "Program too big to fit in memory"},
-      {2, true, std::nullopt},
+      {1, true, kOldDosMessage},    {1, false, kOldDosMessage},   {0, true, kOldDosMessage},
+      {2, false, kNoMemoryMessage}, {5, false, kNoMemoryMessage}, {2, true, std::nullopt},
       {5, true, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-std::string_view ProgramVersion() {
-  return BRIM_VERSION;
-}
+#include "services/version.h"
 
 InfoRequest ReadInfoRequest(int argc, const char* const* argv, bool slash_help) {
   if (argc != 2) {
@@ -21,7 +19,7 @@ InfoRequest ReadInfoRequest(int argc, const char* const* argv, bool slash_help) 
 }
 
 std::string InfoText(const ProgramInfo& info, InfoRequest request) {
-  std::string version_line = std::string(info.name) + " " + std::string(ProgramVersion()) + "\n";
+  std::string version_line = std::string(info.name) + " " BRIM_VERSION "\n";
   if (request == InfoRequest::kHelp) {
     return std::string(info.help) + "\n" + version_line;
   }

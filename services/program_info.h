@@ -4,9 +4,6 @@
 #include <string>
 #include <string_view>
 
-/// The version of this release, the same for every program of the project.
-std::string_view ProgramVersion();
-
 /// What a command line asks of a program before its own work.
 enum class InfoRequest { kNone, kHelp, kVersion };
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "services/version.h"
+
 namespace {
 
 InfoRequest Read(std::vector<const char*> arguments, bool slash_help) {
@@ -46,7 +48,7 @@ TEST(ProgramInfoTest, OnlyASoleExactOptionAsksForSomething) {
 
 TEST(ProgramInfoTest, HelpEndsWithTheVersionLine) {
   ProgramInfo info{"brimtool", "Usage: brimtool\n", false};
-  std::string version_line = "brimtool " + std::string(ProgramVersion()) + "\n";
+  std::string version_line = "brimtool " BRIM_VERSION "\n";
   EXPECT_EQ(InfoText(info, InfoRequest::kVersion), version_line);
   EXPECT_EQ(InfoText(info, InfoRequest::kHelp), "Usage: brimtool\n\n" + version_line);
 }
