@@ -34,7 +34,7 @@ class FakeFiles final : public FileSystem {
   Faults& FaultsOf(const std::string& name) { return faults_[name]; }
 
   /// A file that does not exist opens with this result (file not found).
-  CallResult missing = CallResult::System(2);
+  CallResult missing = CallResult::System(DosCode::kFileNotFound);
 
   /// Each call as "Open NAME", "Length", "Read N" or "Close", in order.
   std::vector<std::string> calls;
@@ -60,7 +60,7 @@ class FakeFiles final : public FileSystem {
     calls.emplace_back("Length");
     Handle* h = FindHandle(handle);
     if (h == nullptr) {
-      return CallResult::System(6);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     if (const Faults* f = Find(h->name); f != nullptr && f->length) {
       return *f->length;
@@ -74,7 +74,7 @@ class FakeFiles final : public FileSystem {
     calls.push_back("Read " + std::to_string(buffer.size()));
     Handle* h = FindHandle(handle);
     if (h == nullptr) {
-      return CallResult::System(6);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     const std::string& bytes = files_[h->name];
     std::size_t n = std::min(buffer.size(), bytes.size() - std::min(h->position, bytes.size()));
@@ -93,7 +93,7 @@ class FakeFiles final : public FileSystem {
     calls.emplace_back("Close");
     Handle* h = FindHandle(handle);
     if (h == nullptr) {
-      return CallResult::System(6);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     std::string name = h->name;
     open_.erase(handle);

@@ -1,5 +1,27 @@
 #pragma once
 
+/// The DOS function-call error codes that the platform layers give. The
+/// system-error table translates every code from 0 to 18.
+enum class DosCode : int {
+  kNone = 0,  ///< a failure that no DOS code describes
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kNotEnoughMemory = 8,
+  kInvalidEnvironment = 10,
+  kInvalidFormat = 11,
+  kInvalidDrive = 15,
+};
+
+/// The critical-error codes (0 to 15) that the platform layers give.
+enum class DeviceCode : int {
+  kWriteProtected = 0,
+  kDriveNotReady = 2,
+  kReadFault = 11,
+};
+
 /// How one platform call ended, in the terms of the DOS error codes that the
 /// error tables translate: the call's own error code when it reported a
 /// failure, and the hardware-fault code recorded while it ran, if any.
@@ -13,8 +35,8 @@ struct CallResult {
   int device_code = -1;
 
   static CallResult Ok() { return {}; }
-  static CallResult System(int code) { return {true, code, -1}; }
-  static CallResult Device(int code) { return {true, 0, code}; }
+  static CallResult System(DosCode code) { return {true, static_cast<int>(code), -1}; }
+  static CallResult Device(DeviceCode code) { return {true, 0, static_cast<int>(code)}; }
 
   /// True when the call succeeded and no fault was recorded.
   bool ok() const { return !failed && device_code < 0; }

@@ -1,33 +1,78 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/call_result.h"
 #include "platform/environment.h"
 
+/// A DOS-style name taken apart.
+struct DosName {
+  /// The character before a colon at the name's start, in upper case, or 0
+  /// for a name without one. Only A to Z name a drive; any other is an
+  /// invalid drive.
+  char drive = 0;
+  /// True when the name starts at a root: that of its drive, or, without a
+  /// drive, the host's own. Else it starts at the current directory.
+  bool rooted = false;
+  /// The components in their order, "." and ".." among them as written.
+  std::vector<std::string_view> components;
+};
+
+/// Takes a DOS-style name apart. Backslash and slash both separate
+/// components; doubled separators count as one, and a separator at the end
+/// is ignored. nullopt when ".." climbs above the root of a rooted name
+/// ("C:\..\X"), which DOS answers with path not found; so does a name with a
+/// drive, which starts at the drive's root here, there being one current
+/// directory and not one per drive. The components point into `name`.
+std::optional<DosName> ParseDosName(std::string_view name);
+
+/// The one rule for whether a word of a command line is a DOS path rather
+/// than a plain word: it starts with a drive (a letter and a colon, "C:MSGS")
+/// or holds a separator, backslash or slash ("C:\MSGS", "C:/MSGS",
+/// "MSGS\TECH", "/D14").
+bool IsDosPath(std::string_view word);
+
+/// True when `word` is a drive alone: a letter and a colon ("C:").
+bool IsDriveAlone(std::string_view word);
+
+/// True when `name` names the null device: its last component, without a
+/// trailing colon and without its extension, is NUL in any letter case, in
+/// whatever directory or drive.
+bool IsNullDevice(std::string_view name);
+
 /// Where a DOS-style name leads on the host.
 struct HostName {
-  /// Ok, or the DOS code of the failure: 2 file not found, 3 path not found,
-  /// 15 invalid drive.
+  /// Ok, or the failure: file not found, path not found or invalid drive.
   CallResult status;
   /// The host path, when the status is ok.
   std::string path;
 };
 
+/// How a name is matched against the entries of a host directory, in the
+/// order the matches are tried: the name as written, then in lower case,
+/// then without regard to ASCII letter case (the first match in byte order
+/// when several names differ only in case).
+enum class NameMatch { kExact, kLowerCase, kAnyCase };
+
+/// The host path of the entry of host directory `directory` ("" for the
+/// current one) that `name` names under `match`, or nullopt when none does.
+/// Each match looks only for what those before it cannot find: kLowerCase
+/// finds nothing for a name without an upper-case letter.
+std::optional<std::string> FindHostEntry(const std::string& directory, std::string_view name,
+                                         NameMatch match);
+
 /// Finds the host file or directory that a DOS-style name names, on a host
 /// whose file system tells letter case apart.
 ///
-/// - Backslash and slash both separate components; doubled separators count
-///   as one, and a separator at the end is ignored.
-/// - "X:" at the start names drive X, kept in the host directory named by the
-///   environment entry DOS_DRIVE_X (X in upper case). A drive with no such
-///   entry is an invalid drive.
-/// - Without a drive, the name is taken from the current directory, or from
-///   the host's root when it starts with a separator.
-/// - Each component is looked up exactly first, then without regard to ASCII
-///   letter case; of several names that differ only in case, the first in
-///   byte order wins. "." and ".." keep their meaning.
+/// - The name is taken apart by ParseDosName.
+/// - Drive X is kept in the host directory named by the environment entry
+///   DOS_DRIVE_X (X in upper case); a drive with no such entry is an invalid
+///   drive. A drive's name starts at that directory, rooted or not.
+/// - Each component is found by FindHostEntry, trying each NameMatch in turn.
+///   "." and ".." keep their host meaning.
 /// - A component on the way that is missing or no directory gives path not
 ///   found; a missing last component gives file not found.
 HostName ResolveDosName(std::string_view dos_name, const Environment& environment);

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cctype>
 #include <memory>
 
@@ -8,13 +9,8 @@
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kInvalidDrive = 15;
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
+constexpr std::array<NameMatch, 3> kMatchOrder = {NameMatch::kExact, NameMatch::kLowerCase,
+                                                  NameMatch::kAnyCase};
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
@@ -29,14 +25,12 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return lower;
 }
 
 std::string Join(const std::string& directory, std::string_view name) {
@@ -48,79 +42,125 @@ std::string Join(const std::string& directory, std::string_view name) {
   return path;
 }
 
+// What a host path is: missing, a directory, or something else.
+enum class Kind { kMissing, kDirectory, kOther };
+
+Kind KindOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) {
+    return Kind::kMissing;
+  }
+  return S_ISDIR(st.st_mode) ? Kind::kDirectory : Kind::kOther;
+}
+
 // The entry of `directory` that matches `name` regardless of case, the first
-// in byte order when several do; empty when none does.
-std::string FindIgnoringCase(const std::string& directory, std::string_view name) {
+// in byte order when several do.
+std::optional<std::string> ScanIgnoringCase(const std::string& directory, std::string_view name) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()),
                                           ::closedir);
-  std::string best;
   if (!dir) {
-    return best;
+    return std::nullopt;
   }
+  std::optional<std::string> best;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view candidate = entry->d_name;
-    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best)) {
       best = candidate;
     }
   }
   return best;
 }
 
+// The entry that `name` names under `match` and what it is; nullopt when
+// there is none.
+std::optional<std::pair<std::string, Kind>> Find(const std::string& directory,
+                                                 std::string_view name, NameMatch match) {
+  std::optional<std::string> entry;
+  switch (match) {
+    case NameMatch::kExact:
+      entry = std::string(name);
+      break;
+    case NameMatch::kLowerCase:
+      entry = Lower(name);
+      if (*entry == name) {
+        return std::nullopt;  // the exact match has already missed
+      }
+      break;
+    case NameMatch::kAnyCase:
+      entry = ScanIgnoringCase(directory, name);
+      break;
+  }
+  if (!entry) {
+    return std::nullopt;
+  }
+  std::string path = Join(directory, *entry);
+  Kind kind = KindOf(path);
+  if (kind == Kind::kMissing) {
+    return std::nullopt;
+  }
+  return std::make_pair(std::move(path), kind);
+}
+
 HostName Resolve(std::string_view name, const Environment& environment, bool to_create) {
+  std::optional<DosName> parsed = ParseDosName(name);
+  if (!parsed) {
+    return {CallResult::System(DosCode::kPathNotFound), {}};
+  }
   std::string path;
-  if (name.size() >= 2 && name[1] == ':') {
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    auto root = EnvironmentValue(environment, std::string("DOS_DRIVE_") + letter);
-    if (!std::isalpha(static_cast<unsigned char>(letter)) || !root || root->empty()) {
-      return {CallResult::System(kInvalidDrive), {}};
+  if (parsed->drive != 0) {
+    auto root = EnvironmentValue(environment, std::string("DOS_DRIVE_") + parsed->drive);
+    if (std::isupper(static_cast<unsigned char>(parsed->drive)) == 0 || !root || root->empty()) {
+      return {CallResult::System(DosCode::kInvalidDrive), {}};
     }
     path = *root;
-    name.remove_prefix(2);
-  } else if (!name.empty() && IsSeparator(name.front())) {
+  } else if (parsed->rooted) {
     path = "/";
   }
-
-  while (true) {
-    while (!name.empty() && IsSeparator(name.front())) {
-      name.remove_prefix(1);
-    }
-    if (name.empty()) {
-      break;
-    }
-    std::size_t end = 0;
-    while (end < name.size() && !IsSeparator(name[end])) {
-      ++end;
-    }
-    std::string_view component = name.substr(0, end);
-    name.remove_prefix(end);
-    bool last = name.find_first_not_of("\\/") == std::string_view::npos;
-
-    if (!path.empty() && !IsDirectory(path)) {
-      return {CallResult::System(kPathNotFound), {}};
-    }
-    std::string exact = Join(path, component);
-    if (component == "." || component == ".." || Exists(exact)) {
-      path = std::move(exact);
-      continue;
-    }
-    std::string found = FindIgnoringCase(path, component);
-    if (!found.empty()) {
-      path = Join(path, found);
-    } else if (!last) {
-      return {CallResult::System(kPathNotFound), {}};
-    } else if (to_create) {
-      path = std::move(exact);
-    } else {
-      return {CallResult::System(kFileNotFound), {}};
-    }
+  if (parsed->components.empty()) {
+    return {CallResult::Ok(), path.empty() ? "." : path};
   }
-  if (path.empty()) {
-    path = ".";
+
+  Kind kind = KindOf(path);
+  for (std::size_t i = 0; i < parsed->components.size(); ++i) {
+    std::string_view component = parsed->components[i];
+    bool last = i + 1 == parsed->components.size();
+    if (kind != Kind::kDirectory) {
+      return {CallResult::System(DosCode::kPathNotFound), {}};
+    }
+    std::optional<std::pair<std::string, Kind>> found;
+    for (NameMatch match : kMatchOrder) {
+      // "." and ".." are no names to look up in another case.
+      if (match != NameMatch::kExact && (component == "." || component == "..")) {
+        break;
+      }
+      if ((found = Find(path, component, match))) {
+        break;
+      }
+    }
+    if (found) {
+      path = std::move(found->first);
+      kind = found->second;
+    } else if (!last) {
+      return {CallResult::System(DosCode::kPathNotFound), {}};
+    } else if (to_create) {
+      path = Join(path, component);
+    } else {
+      return {CallResult::System(DosCode::kFileNotFound), {}};
+    }
   }
   return {CallResult::Ok(), path};
 }
 
 }  // namespace
+
+std::optional<std::string> FindHostEntry(const std::string& directory, std::string_view name,
+                                         NameMatch match) {
+  std::optional<std::pair<std::string, Kind>> found = Find(directory, name, match);
+  if (!found) {
+    return std::nullopt;
+  }
+  return std::move(found->first);
+}
 
 HostName ResolveDosName(std::string_view dos_name, const Environment& environment) {
   return Resolve(dos_name, environment, false);

@@ -4,12 +4,71 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "fakes/test_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+TEST(DosNameTest, NamesComeApartAtEitherSeparator) {
+  struct Case {
+    const char* name;
+    char drive;
+    bool rooted;
+    std::vector<std::string_view> components;
+  } cases[] = {
+      {"C:\\MSGS\\TECH", 'C', true, {"MSGS", "TECH"}},
+      {"c:/msgs//tech/", 'C', true, {"msgs", "tech"}},
+      {"C:MSGS\\TECH", 'C', false, {"MSGS", "TECH"}},
+      {"C:", 'C', false, {}},
+      {"1:\\X", '1', true, {"X"}},
+      {"\\NODE\\.\\BSWP.DAT", 0, true, {"NODE", ".", "BSWP.DAT"}},
+      {"MSGS\\..\\..\\UP", 0, false, {"MSGS", "..", "..", "UP"}},
+      {"C:\\MSGS\\..\\TECH", 'C', true, {"MSGS", "..", "TECH"}},
+      {"", 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::optional<DosName> parsed = ParseDosName(c.name);
+    ASSERT_TRUE(parsed) << c.name;
+    EXPECT_EQ(parsed->drive, c.drive) << c.name;
+    EXPECT_EQ(parsed->rooted, c.rooted) << c.name;
+    EXPECT_EQ(parsed->components, c.components) << c.name;
+  }
+}
+
+TEST(DosNameTest, NoNameLeadsAboveItsRoot) {
+  for (const char* name : {"C:\\..", "C:\\MSGS\\..\\..\\ETC", "c:..\\X", "\\..\\X", "C:\\.\\.."}) {
+    EXPECT_FALSE(ParseDosName(name)) << name;
+  }
+}
+
+TEST(DosNameTest, OneRuleTellsADosPathFromAPlainWord) {
+  for (const char* word :
+       {"C:\\MSGS", "C:/MSGS", "C:MSGS", "c:", "MSGS\\TECH", "msgs/tech", "/D14", "\\"}) {
+    EXPECT_TRUE(IsDosPath(word)) << word;
+  }
+  for (const char* word : {"PURGE", "-v", "1:X", "", "K,5", "5:X"}) {
+    EXPECT_FALSE(IsDosPath(word)) << word;
+  }
+  EXPECT_TRUE(IsDriveAlone("c:"));
+  for (const char* word : {"C:\\", "CD", "1:", "C:X", ":"}) {
+    EXPECT_FALSE(IsDriveAlone(word)) << word;
+  }
+}
+
+TEST(DosNameTest, TheNullDeviceIsKnownInEveryForm) {
+  for (const char* name :
+       {"NUL", "nul", "Nul:", "NUL.TXT", "C:\\MSGS\\nul", "c:nul", "dir/NUL.x"}) {
+    EXPECT_TRUE(IsNullDevice(name)) << name;
+  }
+  for (const char* name : {"NULL", "NU", "ANUL", "NUL\\X", "C:\\NUL\\LASTREAD", ""}) {
+    EXPECT_FALSE(IsNullDevice(name)) << name;
+  }
+}
 
 class DosNamesTest : public ::testing::Test {
  protected:
@@ -19,6 +78,8 @@ class DosNamesTest : public ::testing::Test {
     Touch("msgs/tech/2.msg");
     Touch("Node/BSWP.DAT");
     Touch("Node/bswp.dat");
+    Touch("Node/BSWP.msg");
+    Touch("Node/bswp.MSG");
     environment_ = {"DOS_DRIVE_C=" + root_.string(), "PATH=/bin"};
   }
 
@@ -39,9 +100,12 @@ TEST_F(DosNamesTest, FindsComponentsWhateverTheirCase) {
       {"c:/msgs/Tech/2.msg", "msgs/tech/2.msg"},
       {"C:\\\\MSGS\\\\TECH\\", "msgs/tech"},
       {"C:\\MSGS\\.\\TECH\\..\\TECH\\2.MSG", "msgs/./tech/../tech/2.msg"},
-      // An exact match wins; among case variants, the first in byte order.
+      // An exact match wins, then the name in lower case; among other case
+      // variants, the first in byte order.
       {"C:\\NODE\\bswp.dat", "Node/bswp.dat"},
-      {"C:\\NODE\\Bswp.Dat", "Node/BSWP.DAT"},
+      {"C:\\NODE\\BSWP.DAT", "Node/BSWP.DAT"},
+      {"C:\\NODE\\Bswp.Dat", "Node/bswp.dat"},
+      {"C:\\NODE\\BSWP.MSG", "Node/BSWP.msg"},
   };
   for (const Case& c : cases) {
     HostName found = ResolveDosName(c.dos_name, environment_);
@@ -60,6 +124,7 @@ TEST_F(DosNamesTest, FailuresNameTheirDosCode) {
       {"C:\\MSGS\\TECH\\2.MSG\\X", 3},  // a file where a directory should be
       {"Q:\\MSGS\\TECH\\2.MSG", 15},    // a drive with no mapping
       {"1:\\X", 15},
+      {"C:\\MSGS\\..\\..", 3},  // above the drive's root
   };
   for (const Case& c : cases) {
     HostName found = ResolveDosName(c.dos_name, environment_);

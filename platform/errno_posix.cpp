@@ -5,32 +5,32 @@
 CallResult CallResultFromErrno(int err) {
   switch (err) {
     case ENOENT:
-      return CallResult::System(2);
+      return CallResult::System(DosCode::kFileNotFound);
     case ENOTDIR:
     case ENAMETOOLONG:
-      return CallResult::System(3);
+      return CallResult::System(DosCode::kPathNotFound);
     case EACCES:
     case EPERM:
     case EISDIR:
-      return CallResult::System(5);
+      return CallResult::System(DosCode::kAccessDenied);
     case EMFILE:
     case ENFILE:
-      return CallResult::System(4);
+      return CallResult::System(DosCode::kTooManyOpenFiles);
     case ENOMEM:
-      return CallResult::System(8);
+      return CallResult::System(DosCode::kNotEnoughMemory);
     case ENOEXEC:
-      return CallResult::System(11);
+      return CallResult::System(DosCode::kInvalidFormat);
     case E2BIG:
-      return CallResult::System(10);
+      return CallResult::System(DosCode::kInvalidEnvironment);
     case EIO:
-      return CallResult::Device(11);
+      return CallResult::Device(DeviceCode::kReadFault);
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-      return CallResult::Device(2);
+      return CallResult::Device(DeviceCode::kDriveNotReady);
     case EROFS:
-      return CallResult::Device(0);
+      return CallResult::Device(DeviceCode::kWriteProtected);
     default:
-      return CallResult::System(0);
+      return CallResult::System(DosCode::kNone);
   }
 }

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidHandle = 6;
-
 // The reader asks for 128 bytes at a time; the host is asked for this much at
 // once, so a long area list costs a few system calls instead of thousands.
 constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
@@ -42,7 +38,7 @@ class HostFileSystem final : public FileSystem {
     // The host would cut the name at a NUL byte and so open another file
     // than the one named.
     if (name.find('\0') != std::string_view::npos) {
-      return CallResult::System(kFileNotFound);
+      return CallResult::System(DosCode::kFileNotFound);
     }
     HostName host = ResolveDosName(name, environment_);
     if (!host.status.ok()) {
@@ -58,7 +54,8 @@ class HostFileSystem final : public FileSystem {
     // A directory opens for reading here but never on DOS.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      CallResult result = S_ISDIR(st.st_mode) ? CallResult::System(kAccessDenied) : FromErrno();
+      CallResult result =
+          S_ISDIR(st.st_mode) ? CallResult::System(DosCode::kAccessDenied) : FromErrno();
       ::close(fd);
       return result;
     }
@@ -70,7 +67,7 @@ class HostFileSystem final : public FileSystem {
   CallResult Length(int handle, std::uint32_t* length) override {
     Chunk* chunk = Find(handle);
     if (chunk == nullptr) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     off_t end = ::lseek(handle, 0, SEEK_END);
     if (end < 0) {
@@ -88,7 +85,7 @@ class HostFileSystem final : public FileSystem {
   CallResult Read(int handle, std::span<char> buffer, std::size_t* count) override {
     Chunk* chunk = Find(handle);
     if (chunk == nullptr) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     while (chunk->data.size() - chunk->begin < buffer.size() && !chunk->at_end) {
       CallResult more = ReadAhead(handle, *chunk, buffer.size());
@@ -110,7 +107,7 @@ class HostFileSystem final : public FileSystem {
 
   CallResult Close(int handle) override {
     if (open_.erase(handle) == 0) {
-      return CallResult::System(kInvalidHandle);
+      return CallResult::System(DosCode::kInvalidHandle);
     }
     if (::close(handle) != 0 && errno != EINTR) {
       return FromErrno();

@@ -1,7 +1,3 @@
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -13,14 +9,6 @@
 #include "platform/spawn_posix.h"
 
 namespace {
-
-constexpr int kPathNotFound = 3;
-
-bool IsDosStyle(std::string_view name) {
-  bool drive =
-      name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) != 0 && name[1] == ':';
-  return drive || name.find('\\') != std::string_view::npos;
-}
 
 // The text between the count byte and the carriage return. The count is not
 // trusted: a long text saturates it.
@@ -66,7 +54,7 @@ class PosixProcessStarter : public ProcessStarter {
   CallResult StartAndWait(std::string_view program, std::string_view tail,
                           const Environment& environment) override {
     std::string path(program);
-    if (IsDosStyle(program)) {
+    if (IsDosPath(program)) {
       HostName host = ResolveDosName(program, environment_);
       if (!host.status.ok()) {
         return host.status;
@@ -74,23 +62,17 @@ class PosixProcessStarter : public ProcessStarter {
       path = host.path;
     }
 
-    std::vector<std::string> arguments = Arguments(program, tail);
-    std::vector<std::string> entries = environment;
-    std::vector<char*> argv = SpawnPointers(arguments);
-    std::vector<char*> envp = SpawnPointers(entries);
-
     pid_t pid = 0;
     // No PATH search: the name is taken as it stands, relative to the current
     // directory when it is relative.
-    int err = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    int err = SpawnProgram(path, Arguments(program, tail), environment, {}, &pid);
     if (err != 0) {
       if (err == ENOENT && !DirectoryExists(path)) {
-        return CallResult::System(kPathNotFound);
+        return CallResult::System(DosCode::kPathNotFound);
       }
       return CallResultFromErrno(err);
     }
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    WaitForChild(pid);
     return CallResult::Ok();
   }
 

@@ -72,7 +72,7 @@ TEST(ConfigTest, AReadFaultIsReportedAtTheFirstRead) {
   ErrorState errors;
   TextInput input(files, errors);
   files.Add("BSWP.CFG", std::string(130, 'X') + "\r\nA\r\nB\r\nC\r\n");
-  files.FaultsOf("BSWP.CFG").read = CallResult::Device(11);
+  files.FaultsOf("BSWP.CFG").read = CallResult::Device(DeviceCode::kReadFault);
   files.FaultsOf("BSWP.CFG").read_from = 128;
   try {
     ReadConfiguration(input);

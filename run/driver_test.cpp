@@ -170,8 +170,8 @@ TEST_F(SweepTest, TheFirstTwoAreasAreNeverCleaned) {
 TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
   Config(kConfig);
   Areas("C:\\1 X\r\nC:\\2 X\r\nC:\\NONE X\r\nC:\\GONE\\DIR X\r\nC:\\FLOPPY X\r\nC:\\OK X\r\n");
-  files_.FaultsOf("C:\\GONE\\DIR\\2.MSG").open = CallResult::System(3);
-  files_.FaultsOf("C:\\FLOPPY\\2.MSG").open = CallResult::Device(2);
+  files_.FaultsOf("C:\\GONE\\DIR\\2.MSG").open = CallResult::System(DosCode::kPathNotFound);
+  files_.FaultsOf("C:\\FLOPPY\\2.MSG").open = CallResult::Device(DeviceCode::kDriveNotReady);
   Message("C:\\OK");
   Run();
   EXPECT_EQ(Commands().size(), 4U);
@@ -326,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FatalCase{"AreaListWithoutLastLineEnd", kConfig, "C:\\A X\r\nC:\\B X", true,
                                 CallResult::Ok(), 2, 4, "Error 62  at pgm-ctr: 420 "},
                       FatalCase{"InterpreterMissing", kConfig, kThreeAreas, true,
-                                CallResult::System(2), 1, 4, "Error 53  at pgm-ctr: 300 "}),
+                                CallResult::System(DosCode::kFileNotFound), 1, 4,
+                                "Error 53  at pgm-ctr: 300 "}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SweepTest, AnInterpreterThatCannotStartInThePassReportsBelowTheAreaLine) {
@@ -335,7 +336,7 @@ TEST_F(SweepTest, AnInterpreterThatCannotStartInThePassReportsBelowTheAreaLine) 
   Message("C:\\C");
   starter_.during = [this] {
     if (starter_.calls.size() == 3) {
-      starter_.result = CallResult::System(3);
+      starter_.result = CallResult::System(DosCode::kPathNotFound);
     }
   };
   Run();

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr std::size_t kMaxCommandText = 255;
-constexpr int kNoInterpreter = 5;
 
 }  // namespace
 
@@ -57,7 +56,7 @@ CommandRunner::CommandRunner(ProcessStarter& starter, Handlers& handlers, Consol
 void CommandRunner::RunCommandLine(std::string_view text, Site site) {
   std::optional<std::string> interpreter = FindInterpreter(environment_);
   if (!interpreter) {
-    errors_.Raise(kNoInterpreter, site);
+    errors_.Raise(kIllegalFunctionCall, site);
   }
   std::string tail = BuildCommandTail(text.substr(0, std::min(text.size(), kMaxCommandText)));
 

@@ -29,12 +29,12 @@ Console::Console(Display& display, ErrorState& errors)
 
 void Console::SetColours(int foreground, int background, Site site) {
   if (foreground < 0 || foreground > 31) {
-    errors_.Raise(5, site);
+    errors_.Raise(kIllegalFunctionCall, site);
   }
   attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | (foreground & 0x0F) |
                                          (foreground >= 16 ? 0x80 : 0));
   if (background < 0 || background > 15) {
-    errors_.Raise(5, site);
+    errors_.Raise(kIllegalFunctionCall, site);
   }
   attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | ((background & 7) << 4));
 }
@@ -52,7 +52,7 @@ void Console::ClearScreen() {
 
 void Console::MoveCursor(int row, int column, Site site) {
   if (row < 1 || row > Grid::kRows || column < 1 || column > grid_.width) {
-    errors_.Raise(5, site);
+    errors_.Raise(kIllegalFunctionCall, site);
   }
   row_ = row;
   column_ = column;
@@ -89,7 +89,7 @@ std::string Console::MakeSpaces(int count, Site site) {
   try {
     return std::string(static_cast<std::size_t>(count), ' ');
   } catch (const std::bad_alloc&) {
-    errors_.Raise(14, site);
+    errors_.Raise(kOutOfStringSpace, site);
   }
 }
 

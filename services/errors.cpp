@@ -43,7 +43,7 @@ void ErrorState::Resume(Site site) {
   if (!handling_) {
     // Setting handling first makes error 20 untrappable.
     handling_ = true;
-    Raise(20, site);
+    Raise(kResumeWithoutError, site);
   }
   handling_ = false;
   current_error_ = 0;

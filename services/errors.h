@@ -31,6 +31,18 @@ enum class Site : std::int32_t {
   kClosingSpaces = 600,
 };
 
+/// The error numbers that the run raises by itself. A failed platform call
+/// raises the number that the tables give it (see TranslatedError).
+enum ErrorNumber : int {
+  kIllegalFunctionCall = 5,  ///< an argument out of range; no interpreter
+  kOutOfStringSpace = 14,    ///< no room for a text
+  kResumeWithoutError = 20,  ///< a resume with no error being handled
+  kBadFileMode = 54,         ///< a read of a file that is not open
+  kFileAlreadyOpen = 55,
+  kInputPastEnd = 62,
+  kBadFileName = 64,  ///< an empty file name
+};
+
 /// A raised error that the armed trap caught. Only the trap's target, a catch
 /// of this type, receives it; the target must call ErrorState::Resume.
 struct TrappedError {

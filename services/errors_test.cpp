@@ -124,8 +124,8 @@ TEST(ErrorTablesTest, DeviceErrors) {
 
 TEST(ErrorTablesTest, ARecordedFaultOutweighsTheCallsOwnOutcome) {
   EXPECT_EQ(TranslatedError(CallResult::Ok()), 0);
-  EXPECT_EQ(TranslatedError(CallResult::System(2)), 53);
-  EXPECT_EQ(TranslatedError(CallResult::Device(2)), 71);
+  EXPECT_EQ(TranslatedError(CallResult::System(DosCode::kFileNotFound)), 53);
+  EXPECT_EQ(TranslatedError(CallResult::Device(DeviceCode::kDriveNotReady)), 71);
   // Write-protected disk reported while the call itself succeeded.
   EXPECT_EQ(TranslatedError(CallResult{false, 0, 0}), 70);
   EXPECT_EQ(TranslatedError(CallResult{true, 3, 11}), 72);

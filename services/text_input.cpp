@@ -43,19 +43,13 @@ std::size_t FindAny(std::span<const char> bytes) {
   return at;
 }
 
-constexpr int kNoMemory = 14;
-constexpr int kNotOpen = 54;
-constexpr int kAlreadyOpen = 55;
-constexpr int kPastEnd = 62;
-constexpr int kEmptyName = 64;
-
 }  // namespace
 
 TextInput::TextInput(FileSystem& files, ErrorState& errors) : files_(files), errors_(errors) {}
 
 void TextInput::OpenForInput(int number, std::string_view name, Site site) {
   if (name.empty()) {
-    errors_.Raise(kEmptyName, site);
+    errors_.Raise(kBadFileName, site);
   }
   std::string dos_name(name.substr(0, kNameLimit));
   for (char& c : dos_name) {
@@ -64,13 +58,13 @@ void TextInput::OpenForInput(int number, std::string_view name, Site site) {
     }
   }
   if (open_.contains(number)) {
-    errors_.Raise(kAlreadyOpen, site);
+    errors_.Raise(kFileAlreadyOpen, site);
   }
   auto slot = open_.end();
   try {
     slot = open_.try_emplace(number).first;
   } catch (const std::bad_alloc&) {
-    errors_.Raise(kNoMemory, site);
+    errors_.Raise(kOutOfStringSpace, site);
   }
   InputFile& file = slot->second;
 
@@ -105,7 +99,7 @@ std::string_view TextInput::ReadItem(int number, Site site) {
     c = Take(file, site);
   } while (c && *c == ' ');
   if (!c) {
-    errors_.Raise(kPastEnd, site);
+    errors_.Raise(kInputPastEnd, site);
   }
 
   if (*c == '"') {
@@ -117,7 +111,7 @@ std::string_view TextInput::ReadItem(int number, Site site) {
       }
       c = Take(file, site);
       if (!c) {
-        errors_.Raise(kPastEnd, site);
+        errors_.Raise(kInputPastEnd, site);
       }
       if (*c == '"') {
         break;
@@ -153,7 +147,7 @@ std::string_view TextInput::ReadItem(int number, Site site) {
     }
     c = Take(file, site);
     if (!c) {
-      errors_.Raise(kPastEnd, site);
+      errors_.Raise(kInputPastEnd, site);
     }
   }
 }
@@ -187,7 +181,7 @@ void TextInput::CloseAll() {
 TextInput::InputFile& TextInput::Find(int number, Site site) {
   auto it = open_.find(number);
   if (it == open_.end()) {
-    errors_.Raise(kNotOpen, site);
+    errors_.Raise(kBadFileMode, site);
   }
   return it->second;
 }

@@ -185,19 +185,27 @@ TEST(TextInputTest, OpenForInputRefusals) {
   } cases[] = {
       {"missing file", [](Reader&) {}, "NONE", "error 53 at 200"},
       {"missing directory",
-       [](Reader& r) { r.files.FaultsOf("X\\F").open = CallResult::System(3); }, "x\\f",
-       "error 76 at 200"},
-      {"access denied", [](Reader& r) { r.files.FaultsOf("F").open = CallResult::System(5); }, "F",
-       "error 75 at 200"},
-      {"drive not ready", [](Reader& r) { r.files.FaultsOf("F").open = CallResult::Device(2); },
+       [](Reader& r) {
+         r.files.FaultsOf("X\\F").open = CallResult::System(DosCode::kPathNotFound);
+       },
+       "x\\f", "error 76 at 200"},
+      {"access denied",
+       [](Reader& r) { r.files.FaultsOf("F").open = CallResult::System(DosCode::kAccessDenied); },
+       "F", "error 75 at 200"},
+      {"drive not ready",
+       [](Reader& r) {
+         r.files.FaultsOf("F").open = CallResult::Device(DeviceCode::kDriveNotReady);
+       },
        "F", "error 71 at 200"},
       {"empty name", [](Reader&) {}, "", "error 64 at 200"},
       {"number open", [](Reader& r) { r.input.OpenForInput(1, "G", Site::kConfigOpen); }, "F",
        "error 55 at 200"},
-      {"seek fault", [](Reader& r) { r.files.FaultsOf("F").length = CallResult::Device(11); }, "F",
-       "error 72 at 200"},
-      {"first block", [](Reader& r) { r.files.FaultsOf("F").read = CallResult::System(6); }, "F",
-       "error 51 at 200"},
+      {"seek fault",
+       [](Reader& r) { r.files.FaultsOf("F").length = CallResult::Device(DeviceCode::kReadFault); },
+       "F", "error 72 at 200"},
+      {"first block",
+       [](Reader& r) { r.files.FaultsOf("F").read = CallResult::System(DosCode::kInvalidHandle); },
+       "F", "error 51 at 200"},
   };
   for (Case& c : cases) {
     Reader r;
@@ -215,7 +223,7 @@ TEST(TextInputTest, OpenForInputRefusals) {
 TEST(TextInputTest, AFailedOpenLeavesTheNumberFree) {
   Reader r;
   r.files.Add("F", "A\r\n");
-  r.files.FaultsOf("F").length = CallResult::System(6);
+  r.files.FaultsOf("F").length = CallResult::System(DosCode::kInvalidHandle);
   EXPECT_EQ(ErrorOf([&] { r.input.OpenForInput(1, "F", Site::kAreasOpen); }), "error 51 at 400");
   EXPECT_EQ(ErrorOf([&] { r.input.EndOfFile(1, Site::kAreasEndTest); }), "error 54 at 410");
   r.files.FaultsOf("F").length.reset();
@@ -254,7 +262,7 @@ TEST(TextInputTest, BlocksAreReadOneAtATimeAsTheReaderReachesThem) {
 TEST(TextInputTest, AFaultInALaterBlockIsRaisedAtTheReadSite) {
   Reader r;
   r.files.Add("F", "A\r\n" + Xs(200) + "\r\n");
-  r.files.FaultsOf("F").read = CallResult::Device(11);
+  r.files.FaultsOf("F").read = CallResult::Device(DeviceCode::kReadFault);
   r.files.FaultsOf("F").read_from = 128;
   r.input.OpenForInput(1, "F", Site::kAreasOpen);
   EXPECT_EQ(r.input.ReadItem(1, Site::kAreasRead), "A");
@@ -276,7 +284,7 @@ TEST(TextInputTest, NumbersThatAreNotOpen) {
 TEST(TextInputTest, CloseFreesTheNumberEvenWhenThePlatformFails) {
   Reader r;
   r.files.Add("F", "A\r\n");
-  r.files.FaultsOf("F").close = CallResult::Device(2);
+  r.files.FaultsOf("F").close = CallResult::Device(DeviceCode::kDriveNotReady);
   r.input.OpenForInput(1, "F", Site::kAreasOpen);
   EXPECT_EQ(ErrorOf([&] { r.input.Close(1, Site::kAreasClose); }), "error 71 at 430");
   EXPECT_EQ(r.files.OpenCount(), 0U);
@@ -288,7 +296,7 @@ TEST(TextInputTest, CloseAllClosesEveryNumberIgnoringFailures) {
   Reader r;
   r.files.Add("F", "A\r\n");
   r.files.Add("G", "B\r\n");
-  r.files.FaultsOf("F").close = CallResult::System(6);
+  r.files.FaultsOf("F").close = CallResult::System(DosCode::kInvalidHandle);
   r.input.OpenForInput(1, "F", Site::kAreasOpen);
   r.input.OpenForInput(2, "G", Site::kAreasOpen);
   r.input.CloseAll();

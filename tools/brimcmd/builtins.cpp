@@ -9,21 +9,15 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/descriptors_posix.h"
 #include "tools/brimcmd/copy.h"
 #include "tools/brimcmd/names.h"
 #include "tools/brimcmd/output.h"
 
 namespace {
-
-constexpr int kFailed = 1;
-
-constexpr std::array<std::string_view, 9> kNames = {
-    "COPY", "ECHO", "REM", "EXIT", "CD", "CHDIR", "DEL", "ERASE", "TYPE",
-};
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -42,8 +36,14 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 int SyntaxError() {
-  Complain("The syntax of the command is incorrect.");
-  return kFailed;
+  return Fail("The syntax of the command is incorrect.");
+}
+
+int Copy(const Command& command, Session& session, int out) {
+  if (command.words.size() != 3) {
+    return SyntaxError();
+  }
+  return CopyOneFile(command.words[1], command.words[2], session.environment, out);
 }
 
 int Echo(const Command& command, Session& session, int out) {
@@ -59,7 +59,11 @@ int Echo(const Command& command, Session& session, int out) {
   return 0;
 }
 
-int Exit(const Command& command, Session& session) {
+int Remark(const Command& /*command*/, Session& /*session*/, int /*out*/) {
+  return 0;
+}
+
+int Exit(const Command& command, Session& session, int /*out*/) {
   int status = 0;
   if (command.words.size() > 1) {
     const std::string& word = command.words[1];
@@ -83,27 +87,20 @@ int ChangeDirectory(const Command& command, Session& session, int out) {
   const std::string& name = command.words[1];
   HostName host = HostFile(name, session.environment, false);
   if (!host.status.ok() || ::chdir(host.path.c_str()) != 0) {
-    Complain("Invalid directory", name);
-    return kFailed;
+    return Fail("Invalid directory", name);
   }
   return 0;
 }
 
-bool IsDriveWord(std::string_view word) {
-  return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) != 0 &&
-         word[1] == ':';
-}
-
 // There is one current directory, not one per drive: a directory on the drive
 // stays current, as DOS keeps the drive's own; else the drive's root becomes it.
-int ChangeDrive(const Command& command, Session& session) {
+int ChangeDrive(const Command& command, Session& session, int /*out*/) {
   if (command.words.size() > 1) {
     return SyntaxError();
   }
   HostName root = ResolveDosName(command.words.front(), session.environment);
   if (!root.status.ok()) {
-    Complain("Invalid drive");
-    return kFailed;
+    return Fail("Invalid drive");
   }
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
@@ -113,34 +110,29 @@ int ChangeDrive(const Command& command, Session& session) {
     return 0;
   }
   if (::chdir(root.path.c_str()) != 0) {
-    Complain("Invalid drive");
-    return kFailed;
+    return Fail("Invalid drive");
   }
   return 0;
 }
 
-int Delete(const Command& command, Session& session) {
+int Delete(const Command& command, Session& session, int /*out*/) {
   if (command.words.size() != 2) {
     return SyntaxError();
   }
   const std::string& name = command.words[1];
   if (IsNullDevice(name)) {
-    Complain("Access denied", name);
-    return kFailed;
+    return Fail("Access denied", name);
   }
   HostName host = HostFile(name, session.environment, false);
   if (!host.status.ok()) {
-    Complain(LookupFailure(host.status), name);
-    return kFailed;
+    return Fail(LookupFailure(host.status), name);
   }
   struct stat st {};
   if (::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    Complain("Cannot delete a directory", name);
-    return kFailed;
+    return Fail("Cannot delete a directory", name);
   }
   if (::unlink(host.path.c_str()) != 0) {
-    Complain(std::string("Cannot delete ") + name + ": " + std::strerror(errno));
-    return kFailed;
+    return FailErrno("Cannot delete", name, errno);
   }
   return 0;
 }
@@ -152,74 +144,48 @@ int Type(const Command& command, Session& session, int out) {
   const std::string& name = command.words[1];
   HostName host = HostFile(name, session.environment, false);
   if (!host.status.ok()) {
-    Complain(LookupFailure(host.status), name);
-    return kFailed;
+    return Fail(LookupFailure(host.status), name);
   }
   int in = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
-    Complain(std::string("Cannot read ") + name + ": " + std::strerror(errno));
-    return kFailed;
+    return FailErrno("Cannot read", name, errno);
   }
-  std::array<char, 65536> buffer{};
-  int status = 0;
-  while (true) {
-    ssize_t count = ::read(in, buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      Complain(std::string("Cannot read ") + name + ": " + std::strerror(errno));
-      status = kFailed;
-    }
-    if (count <= 0 ||
-        !WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
-      break;
-    }
-  }
+  bool reading = false;
+  int err = Transfer(in, out, &reading);
   ::close(in);
-  return status;
+  // Output that cannot be written, a pipe whose reader has gone, is no
+  // failure of the file.
+  return err != 0 && reading ? FailErrno("Cannot read", name, err) : 0;
 }
+
+struct NamedBuiltin {
+  std::string_view name;
+  Builtin run;
+};
+
+constexpr std::array<NamedBuiltin, 9> kBuiltins = {{
+    {"COPY", Copy},
+    {"ECHO", Echo},
+    {"REM", Remark},
+    {"EXIT", Exit},
+    {"CD", ChangeDirectory},
+    {"CHDIR", ChangeDirectory},
+    {"DEL", Delete},
+    {"ERASE", Delete},
+    {"TYPE", Type},
+}};
 
 }  // namespace
 
-bool IsBuiltin(std::string_view name) {
-  if (IsDriveWord(name)) {
-    return true;
+Builtin FindBuiltin(std::string_view name) {
+  if (IsDriveAlone(name)) {
+    return ChangeDrive;
   }
   std::string upper = Upper(name);
-  for (std::string_view known : kNames) {
-    if (upper == known) {
-      return true;
+  for (const NamedBuiltin& builtin : kBuiltins) {
+    if (upper == builtin.name) {
+      return builtin.run;
     }
   }
-  return false;
-}
-
-int RunBuiltin(const Command& command, Session& session, int out) {
-  std::string name = Upper(command.words.front());
-  if (name == "COPY") {
-    if (command.words.size() != 3) {
-      return SyntaxError();
-    }
-    return CopyOneFile(command.words[1], command.words[2], session.environment, out);
-  }
-  if (name == "ECHO") {
-    return Echo(command, session, out);
-  }
-  if (name == "EXIT") {
-    return Exit(command, session);
-  }
-  if (name == "CD" || name == "CHDIR") {
-    return ChangeDirectory(command, session, out);
-  }
-  if (name == "DEL" || name == "ERASE") {
-    return Delete(command, session);
-  }
-  if (IsDriveWord(name)) {
-    return ChangeDrive(command, session);
-  }
-  if (name == "TYPE") {
-    return Type(command, session, out);
-  }
-  return 0;  // REM
+  return nullptr;
 }

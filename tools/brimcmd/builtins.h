@@ -17,13 +17,13 @@ struct Session {
   std::optional<int> exit_status;
 };
 
-/// True when `name` is a built-in command, in any letter case: COPY, ECHO,
-/// REM, EXIT, CD, CHDIR, DEL, ERASE, TYPE, or a drive ("C:").
-bool IsBuiltin(std::string_view name);
+/// A built-in command: carries out `command` (its first word the command's
+/// name), writing its output to `out` and its complaints to standard error,
+/// and gives its status: 0, or kCommandFailed.
+using Builtin = int (*)(const Command& command, Session& session, int out);
 
-/// Carries out the built-in command `command` (its first word a built-in
-/// name), writing its output to `out` and its complaints to standard error.
-/// Gives its status: 0, or 1 when it failed.
+/// The built-in command that `name` names, in any letter case, or nullptr
+/// when it names none:
 ///
 /// - COPY source destination: see CopyOneFile.
 /// - ECHO text: writes the text; ECHO alone tells whether echo is on; ECHO ON
@@ -38,4 +38,4 @@ bool IsBuiltin(std::string_view name);
 /// - X: (a drive alone): makes the drive current. With one current directory
 ///   for all drives, a directory on that drive stays current; otherwise the
 ///   drive's root becomes current.
-int RunBuiltin(const Command& command, Session& session, int out);
+Builtin FindBuiltin(std::string_view name);

@@ -4,72 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <utility>
 
+#include "platform/descriptors_posix.h"
 #include "tools/brimcmd/names.h"
 #include "tools/brimcmd/output.h"
 
 namespace {
-
-constexpr int kFailed = 1;
-
-int Fail(std::string_view message, std::string_view name) {
-  Complain(message, name);
-  return kFailed;
-}
-
-int FailErrno(std::string_view what, std::string_view name, int err) {
-  Complain(std::string(what) + " " + std::string(name) + ": " + std::strerror(err));
-  return kFailed;
-}
-
-// Closes a descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// Copies everything from `in` to `out`; 0, or the errno of the failed read
-// (`*reading` set) or write.
-int Transfer(int in, int out, bool* reading) {
-  std::array<char, 65536> buffer{};
-  while (true) {
-    ssize_t count = ::read(in, buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      *reading = true;
-      return errno;
-    }
-    if (count == 0) {
-      return 0;
-    }
-    if (!WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
-      *reading = false;
-      return errno;
-    }
-  }
-}
 
 mode_t NewFileMode() {
   mode_t mask = ::umask(0);
@@ -83,12 +26,9 @@ int Replace(int in, std::string_view source, const std::string& target,
             std::string_view destination) {
   struct stat old {};
   bool exists = ::stat(target.c_str(), &old) == 0;
-  std::string directory = std::filesystem::path(target).parent_path().string();
-  if (directory.empty()) {
-    directory = ".";
-  }
-  std::string temp = directory + "/.brimcmd-XXXXXX";
-  Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+  std::filesystem::path directory = std::filesystem::path(target).parent_path();
+  std::string temp;
+  Descriptor out(MakeTemporaryFile(directory.empty() ? "." : directory.string(), &temp));
   if (out.get() < 0) {
     return FailErrno("Cannot write to the directory of", destination, errno);
   }
@@ -119,9 +59,6 @@ int Replace(int in, std::string_view source, const std::string& target,
     return reading ? FailErrno("Cannot read", source, err)
                    : FailErrno("Cannot write", destination, err);
   }
-  // The directory is not flushed: that would only make the rename itself
-  // last, while a crash before the file system commits it leaves the old file,
-  // whole, which is as good. It cost about a tenth of every copy.
   return 0;
 }
 
@@ -145,9 +82,13 @@ int CopyOneFile(std::string_view source, std::string_view destination,
   int status = 0;
   if (IsNullDevice(destination)) {
     Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (null.get() < 0) {
+      return FailErrno("Cannot write", destination, errno);
+    }
     bool reading = false;
     if (int err = Transfer(in.get(), null.get(), &reading); err != 0) {
-      return FailErrno("Cannot read", source, err);
+      return reading ? FailErrno("Cannot read", source, err)
+                     : FailErrno("Cannot write", destination, err);
     }
   } else {
     HostName to = HostFile(destination, environment, true);

@@ -1,13 +1,9 @@
 #include "tools/brimcmd/execute.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +14,6 @@
 #include "tools/brimcmd/output.h"
 
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kSignalBase = 128;
 
 // The descriptors one command reads and writes, closing on the way out those
 // it opened itself.
@@ -61,7 +54,7 @@ class Streams {
     }
     int opened = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666);
     if (opened < 0) {
-      Complain(std::string("Cannot open ") + name + ": " + std::strerror(errno));
+      FailErrno("Cannot open", name, errno);
       return false;
     }
     opened_.push_back(opened);
@@ -97,8 +90,7 @@ std::optional<Invocation> Prepare(const Command& command, const Environment& env
 }
 
 int CannotRun(const Command& command, int err) {
-  Complain(std::string("Cannot run ") + command.words.front() + ": " + std::strerror(err));
-  return kFailed;
+  return FailErrno("Cannot run", command.words.front(), err);
 }
 
 // Whether the program's standard input or output is other than the
@@ -112,6 +104,11 @@ bool NewOutput(const Command& command, const Streams& streams) {
   return streams.out() != STDOUT_FILENO || !command.output.empty();
 }
 
+ChildStreams StreamsOfProgram(const Command& command, const Streams& streams) {
+  return {NewInput(command, streams) ? streams.in() : -1,
+          NewOutput(command, streams) ? streams.out() : -1};
+}
+
 // Starts the program a command names; its process id, or -1 after saying why
 // it could not be started.
 pid_t StartProgram(const Command& command, const Streams& streams, Session& session) {
@@ -119,37 +116,14 @@ pid_t StartProgram(const Command& command, const Streams& streams, Session& sess
   if (!invocation) {
     return -1;
   }
-  std::vector<char*> argv = SpawnPointers(invocation->arguments);
-  std::vector<char*> envp = SpawnPointers(session.environment);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // A dup2 onto the descriptor itself clears its close-on-exec flag.
-  if (NewInput(command, streams)) {
-    posix_spawn_file_actions_adddup2(&actions, streams.in(), STDIN_FILENO);
-  }
-  if (NewOutput(command, streams)) {
-    posix_spawn_file_actions_adddup2(&actions, streams.out(), STDOUT_FILENO);
-  }
   pid_t pid = 0;
-  int err =
-      ::posix_spawn(&pid, invocation->program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  int err = SpawnProgram(invocation->program, std::move(invocation->arguments), session.environment,
+                         StreamsOfProgram(command, streams), &pid);
   if (err != 0) {
     CannotRun(command, err);
     return -1;
   }
   return pid;
-}
-
-// Makes `fd` the descriptor `target` for a program about to replace this
-// process; a descriptor that already is `target` loses its close-on-exec flag.
-bool InstallStream(int fd, int target) {
-  if (fd == target) {
-    int flags = ::fcntl(fd, F_GETFD);
-    return flags >= 0 && ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) == 0;
-  }
-  return ::dup2(fd, target) == target;
 }
 
 // Carries out a command naming a program by replacing the interpreter with
@@ -161,62 +135,47 @@ bool InstallStream(int fd, int target) {
 int ExecProgram(const Command& command, Session& session) {
   Streams streams(STDIN_FILENO, STDOUT_FILENO);
   if (!streams.Redirect(command, session.environment)) {
-    return kFailed;
+    return kCommandFailed;
   }
   std::optional<Invocation> invocation = Prepare(command, session.environment);
   if (!invocation) {
-    return kFailed;
+    return kCommandFailed;
   }
-  std::vector<char*> argv = SpawnPointers(invocation->arguments);
-  std::vector<char*> envp = SpawnPointers(session.environment);
-  if ((NewInput(command, streams) && !InstallStream(streams.in(), STDIN_FILENO)) ||
-      (NewOutput(command, streams) && !InstallStream(streams.out(), STDOUT_FILENO))) {
-    return CannotRun(command, errno);
-  }
-  ::execve(invocation->program.c_str(), argv.data(), envp.data());
+  int err = ExecProgram(invocation->program, std::move(invocation->arguments), session.environment,
+                        StreamsOfProgram(command, streams));
   // Standard error is never redirected, so the complaint still reaches the
   // operator.
-  return CannotRun(command, errno);
+  return CannotRun(command, err);
 }
 
 int Wait(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      return kFailed;
-    }
-  }
-  if (WIFSIGNALED(status)) {
-    return kSignalBase + WTERMSIG(status);
-  }
-  return WEXITSTATUS(status);
+  int status = WaitForChild(pid);
+  return status < 0 ? kCommandFailed : status;
 }
 
 int RunAlone(const Command& command, Session& session) {
   Streams streams(STDIN_FILENO, STDOUT_FILENO);
   if (!streams.Redirect(command, session.environment)) {
-    return kFailed;
+    return kCommandFailed;
   }
   if (command.words.empty()) {
     return 0;
   }
-  if (IsBuiltin(command.words.front())) {
-    return RunBuiltin(command, session, streams.out());
+  if (Builtin builtin = FindBuiltin(command.words.front())) {
+    return builtin(command, session, streams.out());
   }
   pid_t pid = StartProgram(command, streams, session);
-  return pid < 0 ? kFailed : Wait(pid);
+  return pid < 0 ? kCommandFailed : Wait(pid);
 }
 
 // Starts one command of a pipe; its process id, or -1 when it could not be
 // started (its status is then 1).
 pid_t StartInPipe(const Command& command, const Streams& streams, Session& session) {
-  if (!IsBuiltin(command.words.front())) {
+  Builtin builtin = FindBuiltin(command.words.front());
+  if (builtin == nullptr) {
     return StartProgram(command, streams, session);
   }
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::_exit(RunBuiltin(command, session, streams.out()));
-  }
+  pid_t pid = ForkChild([&] { return builtin(command, session, streams.out()); });
   if (pid < 0) {
     CannotRun(command, errno);
   }
@@ -231,9 +190,9 @@ int RunPipe(const std::vector<Command>& commands, Session& session) {
     int out = STDOUT_FILENO;
     next_in = STDIN_FILENO;
     if (i + 1 < commands.size()) {
-      std::array<int, 2> ends{};
-      if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-        Complain(std::string("Cannot make a pipe: ") + std::strerror(errno));
+      int ends[2] = {-1, -1};
+      if (!MakePipe(ends)) {
+        FailErrno("Cannot make a pipe", {}, errno);
         if (in != STDIN_FILENO) {
           ::close(in);
         }
@@ -255,9 +214,9 @@ int RunPipe(const std::vector<Command>& commands, Session& session) {
       pids[i] = StartInPipe(commands[i], streams, session);
     }
   }
-  int status = kFailed;
+  int status = kCommandFailed;
   for (pid_t pid : pids) {
-    status = pid < 0 ? kFailed : Wait(pid);
+    status = pid < 0 ? kCommandFailed : Wait(pid);
   }
   return status;
 }
@@ -265,7 +224,7 @@ int RunPipe(const std::vector<Command>& commands, Session& session) {
 int Run(const ParsedLine& parsed, Session& session) {
   if (!parsed.ok) {
     Complain("The syntax of the command is incorrect.");
-    return kFailed;
+    return kCommandFailed;
   }
   if (parsed.commands.size() == 1) {
     return RunAlone(parsed.commands.front(), session);
@@ -283,7 +242,7 @@ int RunLastLine(std::string_view line, Session& session) {
   ParsedLine parsed = ParseLine(line);
   if (parsed.ok && parsed.commands.size() == 1) {
     const Command& command = parsed.commands.front();
-    if (!command.words.empty() && !IsBuiltin(command.words.front())) {
+    if (!command.words.empty() && FindBuiltin(command.words.front()) == nullptr) {
       return ExecProgram(command, session);
     }
   }

@@ -14,14 +14,6 @@ bool IsProgram(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::string> FindIn(const std::string& path_name, const Environment& environment) {
-  HostName host = ResolveDosName(path_name, environment);
-  if (host.status.ok() && IsProgram(host.path)) {
-    return host.path;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> SearchDirectories(const Environment& environment) {
   std::vector<std::string> directories{"."};
   std::string_view path = EnvironmentValue(environment, "PATH").value_or("");
@@ -40,14 +32,23 @@ std::optional<std::string> FindProgram(std::string_view word, const Environment&
   if (word.empty()) {
     return std::nullopt;
   }
-  bool is_path =
-      word.find_first_of("\\/") != std::string_view::npos || (word.size() >= 2 && word[1] == ':');
-  if (is_path) {
-    return FindIn(std::string(word), environment);
+  if (IsDosPath(word)) {
+    HostName host = ResolveDosName(word, environment);
+    if (host.status.ok() && IsProgram(host.path)) {
+      return host.path;
+    }
+    return std::nullopt;
   }
-  for (const std::string& directory : SearchDirectories(environment)) {
-    if (auto found = FindIn(directory + "/" + std::string(word), environment)) {
-      return found;
+  // Each way of matching goes through every directory before the next, more
+  // costly one is tried: a program named in the wrong case costs a stat per
+  // directory, and no directory is read unless both cheap ways miss.
+  std::vector<std::string> directories = SearchDirectories(environment);
+  for (NameMatch match : {NameMatch::kExact, NameMatch::kLowerCase, NameMatch::kAnyCase}) {
+    for (const std::string& directory : directories) {
+      std::optional<std::string> found = FindHostEntry(directory, word, match);
+      if (found && IsProgram(*found)) {
+        return found;
+      }
     }
   }
   return std::nullopt;

@@ -23,6 +23,8 @@ class FindProgramTest : public ::testing::Test {
     Program("Bin/Tool");
     Program("Bin/TOOL");
     Program("More/late");
+    Program("Bin/Zap");
+    Program("More/zap");
     Program("More/plain", fs::perms::owner_read | fs::perms::owner_write);
     environment_ = {"DOS_DRIVE_C=" + root_.string(),
                     "PATH=" + (root_ / "Bin").string() + "::" + (root_ / "More").string()};
@@ -55,6 +57,9 @@ TEST_F(FindProgramTest, FindsProgramsAsADosInterpreterDoes) {
       {"TOOL", Host("Bin/TOOL")},  // the exact name before a case variant
       {"tool", Host("Bin/TOOL")},  // a directory of that name is no program
       {"Tool", Host("Bin/Tool")},
+      // The name in lower case anywhere on the PATH before any other case.
+      {"ZAP", Host("More/zap")},
+      {"zAP", Host("More/zap")},
       {"C:\\BIN\\TOOL", Host("Bin/TOOL")},
       {"c:\\more\\LATE", Host("More/late")},
       {Host("More/late"), Host("More/late")},

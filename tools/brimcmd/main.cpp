@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/descriptors_posix.h"
 #include "services/program_info.h"
 #include "tools/brimcmd/execute.h"
 #include "tools/brimcmd/output.h"

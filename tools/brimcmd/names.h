@@ -6,19 +6,14 @@
 #include "platform/dos_names.h"
 #include "platform/environment.h"
 
-/// True when `name` names the null device: its last component, without a
-/// trailing colon and without its extension, is NUL in any letter case, in
-/// whatever directory or drive.
-bool IsNullDevice(std::string_view name);
-
 /// The host file that a file name of a command line names: /dev/null for the
 /// null device, else the name found through the DOS-name mapping. With
 /// `to_create`, a missing last component keeps its name as written.
 HostName HostFile(std::string_view name, const Environment& environment, bool to_create);
 
-/// An argument for a host program: a DOS path with a drive ("X:\...") becomes
-/// its host path, found as for a file about to be created; every other
-/// argument, and one whose directory cannot be found, stays as it is.
+/// An argument for a host program: a DOS path (see IsDosPath) becomes its
+/// host path, found as for a file about to be created; every other argument,
+/// and a DOS path whose directory cannot be found, stays as it is.
 std::string HostArgument(std::string_view argument, const Environment& environment);
 
 /// What a failed name lookup tells the operator: "File not found", "Path not

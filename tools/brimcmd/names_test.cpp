@@ -11,16 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(NamesTest, TheNullDeviceIsKnownInEveryForm) {
-  for (const char* name :
-       {"NUL", "nul", "Nul:", "NUL.TXT", "C:\\MSGS\\nul", "c:nul", "dir/NUL.x"}) {
-    EXPECT_TRUE(IsNullDevice(name)) << name;
-  }
-  for (const char* name : {"NULL", "NU", "ANUL", "NUL\\X", "C:\\NUL\\LASTREAD", ""}) {
-    EXPECT_FALSE(IsNullDevice(name)) << name;
-  }
-}
-
 TEST(NamesTest, DosPathArgumentsBecomeHostPaths) {
   TestDirectory dir("names");
   const fs::path& root = dir.path();
@@ -35,10 +25,14 @@ TEST(NamesTest, DosPathArgumentsBecomeHostPaths) {
       {"c:\\msgs\\tech\\2.MSG", (root / "msgs/tech/2.msg").string()},
       {"C:\\MSGS\\TECH\\Lastread", (root / "msgs/tech/Lastread").string()},
       {"C:\\MSGS\\NUL", "/dev/null"},
+      // Every form of a DOS path, as for a program name.
+      {"C:/MSGS/TECH", (root / "msgs/tech").string()},
+      {"C:MSGS\\TECH", (root / "msgs/tech").string()},
+      {"C:MSGS", (root / "msgs").string()},
       // Left alone: no such directory, no mapped drive, no DOS path at all.
       {"C:\\NONE\\TECH", "C:\\NONE\\TECH"},
       {"Q:\\MSGS", "Q:\\MSGS"},
-      {"C:MSGS", "C:MSGS"},
+      {"C:\\..\\MSGS", "C:\\..\\MSGS"},
       {"/D14", "/D14"},
       {"-v", "-v"},
       {"MSGS\\TECH", "MSGS\\TECH"},

@@ -2,22 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstring>
 #include <string>
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+#include "platform/descriptors_posix.h"
 
 void Complain(std::string_view message, std::string_view name) {
   std::string line(message);
@@ -27,4 +15,20 @@ void Complain(std::string_view message, std::string_view name) {
   }
   line += '\n';
   WriteAll(STDERR_FILENO, line);
+}
+
+int Fail(std::string_view message, std::string_view name) {
+  Complain(message, name);
+  return kCommandFailed;
+}
+
+int FailErrno(std::string_view what, std::string_view name, int err) {
+  std::string message(what);
+  if (!name.empty()) {
+    message += ' ';
+    message += name;
+  }
+  message += ": ";
+  message += std::strerror(err);
+  return Fail(message);
 }

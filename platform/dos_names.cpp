@@ -1,0 +1,78 @@
+#include "platform/dos_names.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool IsLetter(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+bool StartsWithDrive(std::string_view word) {
+  return word.size() >= 2 && IsLetter(word[0]) && word[1] == ':';
+}
+
+}  // namespace
+
+std::optional<DosName> ParseDosName(std::string_view name) {
+  DosName parsed;
+  if (name.size() >= 2 && name[1] == ':') {
+    parsed.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    name.remove_prefix(2);
+  }
+  parsed.rooted = !name.empty() && IsSeparator(name.front());
+  // Every ".." of a name that starts at a root is checked here, and only
+  // here: no name may lead out of its drive.
+  bool from_root = parsed.rooted || parsed.drive != 0;
+  std::size_t depth = 0;
+  while (true) {
+    while (!name.empty() && IsSeparator(name.front())) {
+      name.remove_prefix(1);
+    }
+    if (name.empty()) {
+      return parsed;
+    }
+    std::size_t end = 0;
+    while (end < name.size() && !IsSeparator(name[end])) {
+      ++end;
+    }
+    std::string_view component = name.substr(0, end);
+    name.remove_prefix(end);
+    if (component == "..") {
+      if (from_root && depth == 0) {
+        return std::nullopt;
+      }
+      depth = depth == 0 ? 0 : depth - 1;
+    } else if (component != ".") {
+      ++depth;
+    }
+    parsed.components.push_back(component);
+  }
+}
+
+bool IsDosPath(std::string_view word) {
+  return StartsWithDrive(word) || word.find_first_of("\\/") != std::string_view::npos;
+}
+
+bool IsDriveAlone(std::string_view word) {
+  return word.size() == 2 && StartsWithDrive(word);
+}
+
+bool IsNullDevice(std::string_view name) {
+  std::optional<DosName> parsed = ParseDosName(name);
+  if (!parsed || parsed->components.empty()) {
+    return false;
+  }
+  std::string_view last = parsed->components.back();
+  while (last.ends_with(':')) {
+    last.remove_suffix(1);
+  }
+  last = last.substr(0, last.find('.'));
+  return last.size() == 3 && std::toupper(static_cast<unsigned char>(last[0])) == 'N' &&
+         std::toupper(static_cast<unsigned char>(last[1])) == 'U' &&
+         std::toupper(static_cast<unsigned char>(last[2])) == 'L';
+}
