@@ -2,10 +2,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/ansi_render.h"
+#include "platform/descriptors_posix.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/terminal_posix.h"
@@ -17,10 +17,6 @@ TerminalHandBack published_terminal = {-1, 1, 1};
 
 std::string ValueOf(const Environment& environment, std::string_view name) {
   return std::string(EnvironmentValue(environment, name).value_or(""));
-}
-
-void WriteText(int fd, std::string_view text) {
-  WriteAll(fd, text.data(), text.size());
 }
 
 // The controlling terminal, which is not standard output: redirecting that
@@ -56,24 +52,24 @@ class TerminalDisplay final : public Display {
   std::pair<int, int> StartCursor() override { return {1, 1}; }
 
   void Update(const Grid& grid, const std::vector<bool>& written) override {
-    WriteText(fd_, RenderUpdate(grid, written, style_));
+    WriteAll(fd_, RenderUpdate(grid, written, style_));
   }
 
   void ShowCursor(int row, int column) override {
     char bytes[kHandBackSize];
-    WriteAll(fd_, bytes, FormatHandBack(bytes, row, column));
+    WriteAll(fd_, std::string_view(bytes, FormatHandBack(bytes, row, column)));
   }
 
-  void HideCursor() override { WriteText(fd_, "\x1b[?25l"); }
+  void HideCursor() override { WriteAll(fd_, "\x1b[?25l"); }
 
   void NoteCursor(int row, int column) override {
     published_terminal.row = row;
     published_terminal.column = column;
   }
 
-  void Beep() override { WriteText(fd_, "\a"); }
+  void Beep() override { WriteAll(fd_, "\a"); }
 
-  void WriteMessage(std::string_view text) override { WriteText(fd_, text); }
+  void WriteMessage(std::string_view text) override { WriteAll(fd_, text); }
 
  private:
   int fd_;
@@ -129,20 +125,6 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column) {
   end = AppendDigits(end, column < 1 ? 1 : column);
   end = AppendText(end, "H\x1b[?25h");
   return static_cast<std::size_t>(end - out);
-}
-
-void WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t done = write(fd, bytes, size);
-    if (done < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    bytes += done;
-    size -= static_cast<std::size_t>(done);
-  }
 }
 
 std::unique_ptr<Display> OpenPlatformDisplay() {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/descriptors_posix.h"
 #include "platform/handlers.h"
 #include "platform/terminal_posix.h"
 
@@ -18,7 +19,7 @@ extern "C" void GiveBackAndEnd(int signal_number) {
   const TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
     char bytes[kHandBackSize];
-    WriteAll(fd, bytes, FormatHandBack(bytes, terminal.row, terminal.column));
+    WriteAll(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
   }
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;

@@ -22,7 +22,3 @@ inline constexpr std::size_t kHandBackSize = 64;
 /// ended, attributes reset, the cursor placed at `row`, `column` and shown.
 /// Returns their count. Async-signal-safe.
 std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column);
-
-/// Writes all `size` bytes to `fd`, again after an interruption or a partial
-/// write; gives up on any other failure. Async-signal-safe.
-void WriteAll(int fd, const char* bytes, std::size_t size);
