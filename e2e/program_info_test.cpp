@@ -23,7 +23,9 @@ class ProgramInfoTest : public NodeTest {
 
   // Runs brimsweep with `arguments` in the node.
   TerminalRun Sweep(const std::vector<std::string>& arguments) const {
-    return RunBrimsweep({}, arguments);
+    TerminalCommand command = BrimsweepCommand({});
+    command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+    return RunInTerminal(command);
   }
 
   bool Swept() const { return Read("TECH/Lastread") == "template"; }
@@ -57,12 +59,16 @@ TEST_F(ProgramInfoTest, HelpAndVersionAnswerWithoutSweeping) {
 }
 
 TEST_F(ProgramInfoTest, AnAnswerThatCannotBeWrittenFails) {
-  for (const char* program : {BRIMSWEEP_PATH, BRIMCMD_PATH}) {
+  struct Case {
+    const char* program;
+    int exit_code;
+  } cases[] = {{BRIMSWEEP_PATH, 1}, {BRIMCMD_PATH, 1}, {BRIMAREAS_PATH, 2}};
+  for (const Case& c : cases) {
     for (const char* option : {"--help", "--version"}) {
-      std::string line = std::string(program) + " " + option + " >/dev/full";
+      std::string line = std::string(c.program) + " " + option + " >/dev/full";
       int status = std::system(line.c_str());
       ASSERT_TRUE(WIFEXITED(status)) << line;
-      EXPECT_EQ(WEXITSTATUS(status), 1) << line;
+      EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << line;
     }
   }
 }
@@ -82,21 +88,23 @@ TEST_F(ProgramInfoTest, AnyOtherArgumentsStillSweep) {
   }
 }
 
-TEST_F(ProgramInfoTest, BrimcmdAnswersHelpAndVersion) {
+TEST_F(ProgramInfoTest, TheToolsAnswerHelpAndVersion) {
   struct Case {
+    std::string program;
     std::string argument;
     int exit_code;
     std::string output;  // its start
     std::string error;
   } cases[] = {
-      {"--help", 0, "Usage: brimcmd /C command line\n", ""},
-      {"/?", 0, "Usage: brimcmd /C command line\n", ""},
-      {"--version", 0, std::string("brimcmd") + kVersionLine, ""},
+      {BRIMCMD_PATH, "--help", 0, "Usage: brimcmd /C command line\n", ""},
+      {BRIMCMD_PATH, "/?", 0, "Usage: brimcmd /C command line\n", ""},
+      {BRIMCMD_PATH, "--version", 0, std::string("brimcmd") + kVersionLine, ""},
       // Anything else is refused as before.
-      {"--versions", 1, "", "Usage: brimcmd [/C command line]\n"},
+      {BRIMCMD_PATH, "--versions", 1, "", "Usage: brimcmd [/C command line]\n"},
+      {BRIMAREAS_PATH, "--version", 0, std::string("brimareas") + kVersionLine, ""},
   };
   for (const Case& c : cases) {
-    TerminalRun run = RunInTerminal({{BRIMCMD_PATH, c.argument}, {"PATH=/usr/bin:/bin"}, ""});
+    TerminalRun run = RunInTerminal({{c.program, c.argument}, {"PATH=/usr/bin:/bin"}, ""});
     ASSERT_TRUE(run.finished) << c.argument;
     EXPECT_EQ(run.exit_code, c.exit_code) << c.argument;
     EXPECT_TRUE(run.standard_output.starts_with(c.output)) << run.standard_output;

@@ -19,7 +19,7 @@ function(brim_compressed out_var)
   set(${out_var} ${compressed_files} PARENT_SCOPE)
 endfunction()
 
-brim_compressed(man_pages man/brimsweep.1 man/brimcmd.1)
+brim_compressed(man_pages man/brimsweep.1 man/brimcmd.1 man/brimareas.1)
 brim_compressed(changelog packaging/changelog)
 add_custom_target(compressed_docs ALL DEPENDS ${man_pages} ${changelog})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -41,9 +41,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Brimsweep walks the AREAS.BBS of a store-and-forward message-network node and,
 for every area directory that holds 2.msg, runs the operator's cleaning
 command on it and resets the area's Lastread from a template. Every change is
-made by command lines handed to the interpreter that COMSPEC names; brimcmd,
-a DOS-style interpreter that maps drive letters to host directories, comes
-with it.")
+made by command lines handed to the interpreter that COMSPEC names. With it
+come brimcmd, a DOS-style interpreter that maps drive letters to host
+directories, and brimareas, which turns the area list of a Linux tosser into
+one of DOS paths.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_GENERATOR DEB)

@@ -141,6 +141,7 @@ TEST_F(SweepTest, CleansTheAreasFromTheThirdOnThatHold2Msg) {
   }
   ExpectEveryCellIn(0x1F);
   ExpectEndedAt(7, 1);
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{});
 }
 
 TEST_F(SweepTest, ScreensWithoutColourShowBrightWhiteOnBlack) {
@@ -165,6 +166,9 @@ TEST_F(SweepTest, TheFirstTwoAreasAreNeverCleaned) {
   EXPECT_EQ(Commands().size(), 2U);
   EXPECT_EQ(Row(3), "");
   EXPECT_EQ(Row(4), kClosing);
+  EXPECT_EQ(display_.unseen,
+            std::vector<std::string>{
+                "AREAS.BBS holds no area from the third on, so none is swept (areas: 2)"});
 }
 
 TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
@@ -307,6 +311,7 @@ TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
   EXPECT_EQ(starter_.calls.size(), c.commands);
   EXPECT_EQ(Row(c.report_row - 1).find("Error"), std::string::npos);
   ExpectEndedWithTheReport(c.report_row, c.report);
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{c.report});
 }
 
 const char* const kThreeAreas = "C:\\A X\r\nC:\\B X\r\nC:\\C X\r\n";

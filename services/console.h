@@ -61,6 +61,10 @@ class Console {
   /// unchanged; nothing is read back from the screen.
   void ReclaimScreen();
 
+  /// Passes `line` to the display for an operator who cannot see the screen;
+  /// where the screen is seen, nothing happens.
+  void TellUnseen(std::string_view line) { display_.TellUnseen(line); }
+
   /// At program end: hands the screen back with the platform cursor shown at
   /// the console cursor. Cells are left as they are.
   void HandBack();

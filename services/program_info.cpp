@@ -26,14 +26,17 @@ std::string InfoText(const ProgramInfo& info, InfoRequest request) {
   return version_line;
 }
 
+bool WriteInfo(const ProgramInfo& info, InfoRequest request) {
+  std::string text = InfoText(info, request);
+  // A help text lost to a full disk or a closed pipe must not look delivered.
+  bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written;
+}
+
 std::optional<int> AnswerInfoRequest(const ProgramInfo& info, int argc, const char* const* argv) {
   InfoRequest request = ReadInfoRequest(argc, argv, info.slash_help);
   if (request == InfoRequest::kNone) {
     return std::nullopt;
   }
-  std::string text = InfoText(info, request);
-  // A help text lost to a full disk or a closed pipe must not look delivered.
-  bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  written = std::fflush(stdout) == 0 && written;
-  return written ? 0 : 1;
+  return WriteInfo(info, request) ? 0 : 1;
 }

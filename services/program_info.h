@@ -29,8 +29,12 @@ struct ProgramInfo {
 /// version line, or the version line alone: the name, a blank, the version.
 std::string InfoText(const ProgramInfo& info, InfoRequest request);
 
-/// Answers the command line when it makes an information request: writes the
-/// text to standard output and gives the exit status, 0, or 1 when the text
-/// could not be written. nullopt when the command line asks nothing, and the
-/// program goes on with its work.
+/// Writes the answer to `request` (not kNone) to standard output; false when
+/// it could not be written whole.
+bool WriteInfo(const ProgramInfo& info, InfoRequest request);
+
+/// Answers the command line when it makes an information request (see
+/// ReadInfoRequest): writes the text and gives the exit status, 0, or 1 when
+/// the text could not be written. nullopt when the command line asks nothing,
+/// and the program goes on with its work.
 std::optional<int> AnswerInfoRequest(const ProgramInfo& info, int argc, const char* const* argv);

@@ -14,50 +14,18 @@
 
 namespace {
 
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // Writes the source's contents beside `target` and renames them over it.
 // Gives 0, or the status of the failure after saying what failed.
 int Replace(int in, std::string_view source, const std::string& target,
             std::string_view destination) {
-  struct stat old {};
-  bool exists = ::stat(target.c_str(), &old) == 0;
-  std::filesystem::path directory = std::filesystem::path(target).parent_path();
-  std::string temp;
-  Descriptor out(MakeTemporaryFile(directory.empty() ? "." : directory.string(), &temp));
-  if (out.get() < 0) {
-    return FailErrno("Cannot write to the directory of", destination, errno);
-  }
-
   bool reading = false;
-  int err = Transfer(in, out.get(), &reading);
-  if (err == 0 && ::fchmod(out.get(), exists ? old.st_mode & 07777 : NewFileMode()) != 0) {
-    err = errno;
+  Replacement done = ReplaceFile(target, [&](int out) { return Transfer(in, out, &reading); });
+  if (done.no_temporary) {
+    return FailErrno("Cannot write to the directory of", destination, done.error);
   }
-  if (err == 0 && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-    // Only a privileged copy can give the file back to its owner; the
-    // contents matter more than the owner, so a refusal is no failure.
-    static_cast<void>(::fchown(out.get(), old.st_uid, old.st_gid));
-  }
-  // The contents reach the disk before the rename: else a crash soon after it
-  // could leave the new name on an empty or partly written file.
-  if (err == 0 && ::fsync(out.get()) != 0) {
-    err = errno;
-  }
-  if (err == 0 && ::close(out.Release()) != 0) {
-    err = errno;
-  }
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
-  }
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return reading ? FailErrno("Cannot read", source, err)
-                   : FailErrno("Cannot write", destination, err);
+  if (done.error != 0) {
+    return reading ? FailErrno("Cannot read", source, done.error)
+                   : FailErrno("Cannot write", destination, done.error);
   }
   return 0;
 }

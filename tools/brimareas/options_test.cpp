@@ -1,0 +1,58 @@
+#include "tools/brimareas/options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BrimareasOptionsTest, CommandLines) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string input, output;
+    std::optional<std::string> netmail, bad;
+    InfoRequest info;
+  } cases[] = {
+      {{}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kNone},
+      {{"in"}, "in", "-", std::nullopt, std::nullopt, InfoRequest::kNone},
+      {{"-", "AREAS.BBS"}, "-", "AREAS.BBS", std::nullopt, std::nullopt, InfoRequest::kNone},
+      {{"-n", "/n", "--bad", "/b", "in", "out"}, "in", "out", "/n", "/b", InfoRequest::kNone},
+      {{"--netmail=/n", "in", "-b", "/b"}, "in", "-", "/n", "/b", InfoRequest::kNone},
+      {{"-b", "/b1", "--bad=/b2"}, "-", "-", std::nullopt, "/b2", InfoRequest::kNone},
+      {{"--", "-n", "--help"}, "-n", "--help", std::nullopt, std::nullopt, InfoRequest::kNone},
+      {{"in", "--help"}, "in", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
+      {{"-h"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
+      {{"--version"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kVersion},
+      {{"--version", "--help"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
+      {{"-h", "--version"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
+      {{"--", "--version"}, "--version", "-", std::nullopt, std::nullopt, InfoRequest::kNone},
+  };
+  for (const Case& c : cases) {
+    ParsedOptions parsed = ParseAreasOptions(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->input, c.input);
+    EXPECT_EQ(parsed.options->output, c.output);
+    EXPECT_EQ(parsed.options->front.netmail, c.netmail);
+    EXPECT_EQ(parsed.options->front.bad, c.bad);
+    EXPECT_EQ(parsed.options->info, c.info);
+  }
+}
+
+TEST(BrimareasOptionsTest, CommandLinesThatMakeNoSense) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  } cases[] = {
+      {{"-x"}, "unknown option -x"},
+      {{"--versions"}, "unknown option --versions"},
+      {{"--netmails=/n"}, "unknown option --netmails=/n"},
+      {{"-n"}, "option -n needs a directory"},
+      {{"--bad="}, "option --bad needs a directory"},
+      {{"a", "b", "c"}, "too many operands: c"},
+  };
+  for (const Case& c : cases) {
+    ParsedOptions parsed = ParseAreasOptions(c.args);
+    EXPECT_FALSE(parsed.options) << c.error;
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+}  // namespace
