@@ -35,32 +35,32 @@ int Replace(int in, std::string_view source, const std::string& target,
 int CopyOneFile(std::string_view source, std::string_view destination,
                 const Environment& environment, int out) {
   HostName from = HostFile(source, environment, false);
-  if (!from.status.ok()) {
+  if (!from.status.Succeeded()) {
     return Fail(LookupFailure(from.status), source);
   }
   Descriptor in(::open(from.path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) {
+  if (in.Get() < 0) {
     return FailErrno("Cannot read", source, errno);
   }
   struct stat from_st {};
-  if (::fstat(in.get(), &from_st) != 0 || S_ISDIR(from_st.st_mode)) {
+  if (::fstat(in.Get(), &from_st) != 0 || S_ISDIR(from_st.st_mode)) {
     return Fail("Cannot copy a directory", source);
   }
 
   int status = 0;
   if (IsNullDevice(destination)) {
     Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (null.get() < 0) {
+    if (null.Get() < 0) {
       return FailErrno("Cannot write", destination, errno);
     }
     bool reading = false;
-    if (int err = Transfer(in.get(), null.get(), &reading); err != 0) {
+    if (int err = Transfer(in.Get(), null.Get(), &reading); err != 0) {
       return reading ? FailErrno("Cannot read", source, err)
                      : FailErrno("Cannot write", destination, err);
     }
   } else {
     HostName to = HostFile(destination, environment, true);
-    if (!to.status.ok()) {
+    if (!to.status.Succeeded()) {
       return Fail(LookupFailure(to.status), destination);
     }
     std::string target = to.path;
@@ -70,7 +70,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
       // "./" keeps a relative directory from reading as a drive ("a:b").
       std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
       to = ResolveDosNameToCreate(inside, environment);
-      if (!to.status.ok()) {
+      if (!to.status.Succeeded()) {
         return Fail(LookupFailure(to.status), destination);
       }
       target = to.path;
@@ -89,7 +89,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
         target = real.string();
       }
     }
-    status = Replace(in.get(), source, target, destination);
+    status = Replace(in.Get(), source, target, destination);
   }
   if (status == 0) {
     WriteAll(out, "        1 file(s) copied.\n");
