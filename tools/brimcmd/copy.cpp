@@ -32,12 +32,14 @@ int Replace(int in, std::string_view source, const std::string& target,
 
 }  // namespace
 
-int CopyOneFile(std::string_view source, std::string_view destination,
-                const Environment& environment, int out) {
-  HostName from = HostFile(source, environment, false);
+int CopyOneFile(std::string_view source, std::string_view destination, Session& session, int out) {
+  const Environment& environment = session.environment;
+  std::vector<CaseChoice>* choices = CaseChoicesOf(session.trace);
+  HostName from = HostFile(source, environment, false, choices);
   if (!from.status.ok()) {
     return Fail(LookupFailure(from.status), source);
   }
+  TraceWord(session.trace, from.path);
   Descriptor in(::open(from.path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) {
     return FailErrno("Cannot read", source, errno);
@@ -49,6 +51,10 @@ int CopyOneFile(std::string_view source, std::string_view destination,
 
   int status = 0;
   if (IsNullDevice(destination)) {
+    TraceWord(session.trace, "/dev/null");
+    if (session.dry_run) {
+      return 0;
+    }
     Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (null.get() < 0) {
       return FailErrno("Cannot write", destination, errno);
@@ -59,7 +65,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
                      : FailErrno("Cannot write", destination, err);
     }
   } else {
-    HostName to = HostFile(destination, environment, true);
+    HostName to = HostFile(destination, environment, true, choices);
     if (!to.status.ok()) {
       return Fail(LookupFailure(to.status), destination);
     }
@@ -69,7 +75,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
       std::string leaf = std::filesystem::path(from.path).filename().string();
       // "./" keeps a relative directory from reading as a drive ("a:b").
       std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
-      to = ResolveDosNameToCreate(inside, environment);
+      to = ResolveDosNameToCreate(inside, environment, choices);
       if (!to.status.ok()) {
         return Fail(LookupFailure(to.status), destination);
       }
@@ -88,6 +94,10 @@ int CopyOneFile(std::string_view source, std::string_view destination,
       if (!error) {
         target = real.string();
       }
+    }
+    TraceWord(session.trace, target);
+    if (session.dry_run) {
+      return 0;
     }
     status = Replace(in.get(), source, target, destination);
   }
