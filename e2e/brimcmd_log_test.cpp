@@ -48,9 +48,9 @@ class BrimcmdLogTest : public NodeTest {
   // Checks a log line: its time, then `middle` (line, what ran, outcome), then
   // the time taken.
   static void ExpectLogLine(const std::string& logged, const std::string& middle) {
-    static const std::regex kShape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t(.*)\t\d+\.\d{3}s)");
+    static const std::regex shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t(.*)\t\d+\.\d{3}s)");
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(logged, match, kShape)) << logged;
+    ASSERT_TRUE(std::regex_match(logged, match, shape)) << logged;
     EXPECT_EQ(match[1].str(), middle);
   }
 };
