@@ -47,5 +47,5 @@ class NodeTest : public ::testing::Test {
   static void ExpectFatalReport(const Screen& screen, int row, const std::string& report);
 
   TestDirectory dir_{"node"};
-  const std::filesystem::path node_ = dir_.path();
+  const std::filesystem::path node_ = dir_.Path();
 };

@@ -66,22 +66,22 @@ Replacement ReplaceFile(const std::string& target, const std::function<int(int f
   std::filesystem::path directory = std::filesystem::path(target).parent_path();
   std::string temp = (directory.empty() ? std::string(".") : directory.string()) + "/.brim-XXXXXX";
   Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
-  if (out.get() < 0) {
+  if (out.Get() < 0) {
     return {errno, true};
   }
 
-  int err = fill(out.get());
-  if (err == 0 && ::fchmod(out.get(), exists ? old.st_mode & 07777 : NewFileMode()) != 0) {
+  int err = fill(out.Get());
+  if (err == 0 && ::fchmod(out.Get(), exists ? old.st_mode & 07777 : NewFileMode()) != 0) {
     err = errno;
   }
   if (err == 0 && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     // Only a privileged process can give the file back to its owner; the
     // contents matter more than the owner, so a refusal is no failure.
-    static_cast<void>(::fchown(out.get(), old.st_uid, old.st_gid));
+    static_cast<void>(::fchown(out.Get(), old.st_uid, old.st_gid));
   }
   // The contents reach the disk before the rename: else a crash soon after it
   // could leave the new name on an empty or partly written file.
-  if (err == 0 && ::fsync(out.get()) != 0) {
+  if (err == 0 && ::fsync(out.Get()) != 0) {
     err = errno;
   }
   if (err == 0 && ::close(out.Release()) != 0) {

@@ -14,7 +14,7 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 
   /// The descriptor, or a negative number for none.
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   /// Gives the descriptor up without closing it.
   int Release() { return std::exchange(fd_, -1); }
 

@@ -37,7 +37,7 @@ class SweepTest : public ::testing::Test {
   // last, the platform cursor shown at `row`, `column`.
   void ExpectEndedAt(int row, int column) const {
     EXPECT_EQ(open_after_, 0U);
-    EXPECT_FALSE(handlers_.installed());
+    EXPECT_FALSE(handlers_.Installed());
     ASSERT_FALSE(handlers_.calls.empty());
     EXPECT_EQ(handlers_.calls.front(), "install");
     EXPECT_EQ(handlers_.calls.back(), "withdraw");

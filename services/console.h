@@ -69,11 +69,11 @@ class Console {
   /// the console cursor. Cells are left as they are.
   void HandBack();
 
-  int width() const { return grid_.width; }
-  int row() const { return row_; }
-  int column() const { return column_; }
-  std::uint8_t attribute() const { return attribute_; }
-  const Grid& grid() const { return grid_; }
+  int Width() const { return grid_.width; }
+  int Row() const { return row_; }
+  int Column() const { return column_; }
+  std::uint8_t Attribute() const { return attribute_; }
+  const Grid& Cells() const { return grid_; }
 
  private:
   void Put(std::uint8_t byte);

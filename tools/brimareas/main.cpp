@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
 
   std::string source;
   Descriptor file(options.input == "-" ? -1 : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC));
-  int in = options.input == "-" ? STDIN_FILENO : file.get();
+  int in = options.input == "-" ? STDIN_FILENO : file.Get();
   if (in < 0 || !ReadAll(in, &source)) {
     Say("cannot read " + Named(options.input, "standard input") + ": " + std::strerror(errno));
     return kTrouble;

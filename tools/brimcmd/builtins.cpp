@@ -89,10 +89,10 @@ int ChangeDirectory(const Command& command, Session& session, int out) {
   }
   const std::string& name = command.words[1];
   HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
-  if (host.status.ok()) {
+  if (host.status.Succeeded()) {
     TraceWord(session.trace, host.path);
   }
-  if (!host.status.ok() || ::chdir(host.path.c_str()) != 0) {
+  if (!host.status.Succeeded() || ::chdir(host.path.c_str()) != 0) {
     return Fail("Invalid directory", name);
   }
   return 0;
@@ -106,7 +106,7 @@ int ChangeDrive(const Command& command, Session& session, int /*out*/) {
   }
   HostName root =
       ResolveDosName(command.words.front(), session.environment, CaseChoicesOf(session.trace));
-  if (!root.status.ok()) {
+  if (!root.status.Succeeded()) {
     return Fail("Invalid drive");
   }
   TraceWord(session.trace, root.path);
@@ -132,7 +132,7 @@ int Delete(const Command& command, Session& session, int /*out*/) {
     return Fail("Access denied", name);
   }
   HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
-  if (!host.status.ok()) {
+  if (!host.status.Succeeded()) {
     return Fail(LookupFailure(host.status), name);
   }
   TraceWord(session.trace, host.path);
@@ -155,7 +155,7 @@ int Type(const Command& command, Session& session, int out) {
   }
   const std::string& name = command.words[1];
   HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
-  if (!host.status.ok()) {
+  if (!host.status.Succeeded()) {
     return Fail(LookupFailure(host.status), name);
   }
   TraceWord(session.trace, host.path);

@@ -36,16 +36,16 @@ int CopyOneFile(std::string_view source, std::string_view destination, Session& 
   const Environment& environment = session.environment;
   std::vector<CaseChoice>* choices = CaseChoicesOf(session.trace);
   HostName from = HostFile(source, environment, false, choices);
-  if (!from.status.ok()) {
+  if (!from.status.Succeeded()) {
     return Fail(LookupFailure(from.status), source);
   }
   TraceWord(session.trace, from.path);
   Descriptor in(::open(from.path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) {
+  if (in.Get() < 0) {
     return FailErrno("Cannot read", source, errno);
   }
   struct stat from_st {};
-  if (::fstat(in.get(), &from_st) != 0 || S_ISDIR(from_st.st_mode)) {
+  if (::fstat(in.Get(), &from_st) != 0 || S_ISDIR(from_st.st_mode)) {
     return Fail("Cannot copy a directory", source);
   }
 
@@ -56,17 +56,17 @@ int CopyOneFile(std::string_view source, std::string_view destination, Session& 
       return 0;
     }
     Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (null.get() < 0) {
+    if (null.Get() < 0) {
       return FailErrno("Cannot write", destination, errno);
     }
     bool reading = false;
-    if (int err = Transfer(in.get(), null.get(), &reading); err != 0) {
+    if (int err = Transfer(in.Get(), null.Get(), &reading); err != 0) {
       return reading ? FailErrno("Cannot read", source, err)
                      : FailErrno("Cannot write", destination, err);
     }
   } else {
     HostName to = HostFile(destination, environment, true, choices);
-    if (!to.status.ok()) {
+    if (!to.status.Succeeded()) {
       return Fail(LookupFailure(to.status), destination);
     }
     std::string target = to.path;
@@ -76,7 +76,7 @@ int CopyOneFile(std::string_view source, std::string_view destination, Session& 
       // "./" keeps a relative directory from reading as a drive ("a:b").
       std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
       to = ResolveDosNameToCreate(inside, environment, choices);
-      if (!to.status.ok()) {
+      if (!to.status.Succeeded()) {
         return Fail(LookupFailure(to.status), destination);
       }
       target = to.path;
@@ -99,7 +99,7 @@ int CopyOneFile(std::string_view source, std::string_view destination, Session& 
     if (session.dry_run) {
       return 0;
     }
-    status = Replace(in.get(), source, target, destination);
+    status = Replace(in.Get(), source, target, destination);
   }
   if (status == 0) {
     WriteAll(out, "        1 file(s) copied.\n");

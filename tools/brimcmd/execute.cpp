@@ -46,13 +46,13 @@ class Streams {
   // Takes ownership of a descriptor made for this command (a pipe's end).
   void Own(int fd) { opened_.push_back(fd); }
 
-  int in() const { return in_; }
-  int out() const { return out_; }
+  int In() const { return in_; }
+  int Out() const { return out_; }
 
  private:
   bool Open(const std::string& name, int flags, std::string_view op, Session& session, int* fd) {
     HostName host = HostFile(name, session.environment, op != "<", CaseChoicesOf(session.trace));
-    if (!host.status.ok()) {
+    if (!host.status.Succeeded()) {
       Complain(LookupFailure(host.status), name);
       return false;
     }
@@ -106,20 +106,20 @@ int CannotRun(const Command& command, int err) {
   return FailErrno("Cannot run", command.words.front(), err);
 }
 
-// Whether the program's standard input or output is other than the
-// interpreter's: a pipe's end or a redirection. A redirection may have been
+// Whether the program's standard input, or output, is redirected: a pipe's
+// end or a file instead of the interpreter's own. A redirection may have been
 // opened onto descriptor 0 or 1 itself when the interpreter was started with
 // it closed, and is close-on-exec like every descriptor the interpreter opens.
-bool NewInput(const Command& command, const Streams& streams) {
-  return streams.in() != STDIN_FILENO || !command.input.empty();
+bool InputIsRedirected(const Command& command, const Streams& streams) {
+  return streams.In() != STDIN_FILENO || !command.input.empty();
 }
-bool NewOutput(const Command& command, const Streams& streams) {
-  return streams.out() != STDOUT_FILENO || !command.output.empty();
+bool OutputIsRedirected(const Command& command, const Streams& streams) {
+  return streams.Out() != STDOUT_FILENO || !command.output.empty();
 }
 
 ChildStreams StreamsOfProgram(const Command& command, const Streams& streams) {
-  return {NewInput(command, streams) ? streams.in() : -1,
-          NewOutput(command, streams) ? streams.out() : -1};
+  return {InputIsRedirected(command, streams) ? streams.In() : -1,
+          OutputIsRedirected(command, streams) ? streams.Out() : -1};
 }
 
 // Starts the program a command names; its process id, or -1 after saying why
@@ -177,7 +177,7 @@ int RunAlone(const Command& command, Session& session) {
   }
   if (Builtin builtin = FindBuiltin(command.words.front())) {
     TraceWord(session.trace, command.words.front());
-    return builtin(command, session, streams.out());
+    return builtin(command, session, streams.Out());
   }
   if (session.dry_run) {
     return Prepare(command, session) ? 0 : kCommandFailed;
@@ -196,7 +196,7 @@ pid_t StartInPipe(const Command& command, const Streams& streams, Session& sessi
   // What the built-in finds happens in its own process: the trace gets its
   // name alone.
   TraceWord(session.trace, command.words.front());
-  pid_t pid = ForkChild([&] { return builtin(command, session, streams.out()); });
+  pid_t pid = ForkChild([&] { return builtin(command, session, streams.Out()); });
   if (pid < 0) {
     CannotRun(command, errno);
   }
@@ -290,7 +290,7 @@ void Report(const Session& session, const std::string& text) {
     return;
   }
   Descriptor log(::open(session.log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (log.get() < 0 || !WriteAll(log.get(), text)) {
+  if (log.Get() < 0 || !WriteAll(log.Get(), text)) {
     FailErrno("Cannot write the log", session.log, errno);
   }
 }

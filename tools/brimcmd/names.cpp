@@ -13,7 +13,7 @@ std::string HostArgument(std::string_view argument, const Environment& environme
                          std::vector<CaseChoice>* choices) {
   if (IsDosPath(argument)) {
     HostName host = HostFile(argument, environment, true, choices);
-    if (host.status.ok()) {
+    if (host.status.Succeeded()) {
       return host.path;
     }
   }
