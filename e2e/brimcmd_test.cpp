@@ -134,7 +134,7 @@ class BrimcmdTest : public ::testing::Test {
   }
 
   TestDirectory dir_{"brimcmd"};
-  const fs::path root_ = dir_.path();
+  const fs::path root_ = dir_.Path();
   bool close_stdout_ = false;
 };
 

@@ -33,7 +33,19 @@ std::string NodeTest::Read(std::string_view relative) const {
   return bytes.str();
 }
 
-TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
+Files NodeTest::Snapshot(std::string_view relative) const {
+  Files files;
+  fs::path top = Host(relative);
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), top).string()] =
+          Read(fs::relative(entry.path(), node_).string());
+    }
+  }
+  return files;
+}
+
+TerminalCommand NodeTest::BrimsweepCommand(std::vector<std::string> environment) const {
   bool own_interpreter = std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
     return entry.starts_with("COMSPEC=");
   });
@@ -42,7 +54,15 @@ TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
   if (!own_interpreter) {
     environment.emplace_back("COMSPEC=" BRIMCMD_PATH);
   }
-  return RunInTerminal({{BRIMSWEEP_PATH}, environment, node_.string()});
+  return {{BRIMSWEEP_PATH}, environment, node_.string()};
+}
+
+TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
+  return RunInTerminal(BrimsweepCommand(std::move(environment)));
+}
+
+DetachedRun NodeTest::RunBrimsweepDetached(std::vector<std::string> environment) const {
+  return RunDetached(BrimsweepCommand(std::move(environment)));
 }
 
 void NodeTest::ExpectHeader(const Screen& screen) {

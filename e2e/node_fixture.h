@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "e2e/detached_run.h"
 #include "e2e/tmux_screen.h"
 #include "fakes/test_directory.h"
+
+/// Files by their paths, with their bytes.
+using Files = std::map<std::string, std::string>;
 
 /// A node in a temporary directory of its own, removed after the test, and
 /// brimsweep run in it in a terminal of its own.
@@ -21,11 +26,17 @@ class NodeTest : public ::testing::Test {
   void Write(std::string_view relative, const std::string& bytes) const;
   /// The bytes of the node's file `relative`; empty when there is none.
   std::string Read(std::string_view relative) const;
+  /// Every file under the node's directory `relative`, by its path there.
+  Files Snapshot(std::string_view relative = "") const;
 
   /// Brimsweep in the node's directory, with drive C: at the node's root and
   /// COMSPEC naming brimcmd, unless `environment` names an interpreter of its
   /// own; `environment` is added to those entries.
   TerminalRun RunBrimsweep(std::vector<std::string> environment = {}) const;
+  /// The same run with no terminal at all, as under cron.
+  DetachedRun RunBrimsweepDetached(std::vector<std::string> environment = {}) const;
+  /// The command line and environment of both.
+  TerminalCommand BrimsweepCommand(std::vector<std::string> environment) const;
 
   /// Checks the header on rows 1 and 2.
   static void ExpectHeader(const Screen& screen);
@@ -36,5 +47,5 @@ class NodeTest : public ::testing::Test {
   static void ExpectFatalReport(const Screen& screen, int row, const std::string& report);
 
   TestDirectory dir_{"node"};
-  const std::filesystem::path node_ = dir_.path();
+  const std::filesystem::path node_ = dir_.Path();
 };

@@ -169,7 +169,7 @@ class PicturesInBrowserTest : public ::testing::Test {
   // The PNG that headless Chromium makes of the picture `file` in the
   // repository; nothing when Chromium could not start.
   std::optional<RgbImage> Render(const std::string& file) const {
-    fs::path png = dir_.path() / (file + ".png");
+    fs::path png = dir_.Path() / (file + ".png");
     std::vector<std::string> argv = {"timeout",
                                      "60",
                                      "chromium",
@@ -180,7 +180,7 @@ class PicturesInBrowserTest : public ::testing::Test {
                                      "--disable-background-networking",
                                      "--disable-component-update",
                                      "--disable-sync",
-                                     "--user-data-dir=" + (dir_.path() / "profile").string(),
+                                     "--user-data-dir=" + (dir_.Path() / "profile").string(),
                                      "--hide-scrollbars",
                                      "--force-device-scale-factor=1",
                                      "--window-size=" + std::to_string(80 * kSvgCellWidth) + "," +

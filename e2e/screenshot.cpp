@@ -53,7 +53,7 @@ class NodeCopy {
     fs::remove_all(path_, error);
   }
 
-  const fs::path& path() const { return path_; }
+  const fs::path& Path() const { return path_; }
 
  private:
   fs::path path_;
@@ -63,7 +63,7 @@ class NodeCopy {
 std::string Take(const Picture& picture) {
   NodeCopy node;
   if (!picture.left_out.empty()) {
-    fs::remove(node.path() / picture.left_out);
+    fs::remove(node.Path() / picture.left_out);
   }
   // Drive C: is the current directory, so that no path the run can show
   // depends on where the copy lies.
@@ -71,7 +71,7 @@ std::string Take(const Picture& picture) {
   TerminalRun run = RunInTerminal(
       {{BRIMSWEEP_PATH},
        {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "DOS_DRIVE_C=.", comspec},
-       node.path().string(),
+       node.Path().string(),
        kWidth,
        kHeight});
   if (!run.finished || run.exit_code != 0) {

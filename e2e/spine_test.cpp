@@ -57,7 +57,7 @@ TEST_F(SpineTest, WithoutColourShowsNoColourAtAll) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const ScreenCell& cell = run.screen.At(row, column);
-      ASSERT_FALSE(cell.coloured()) << row << "," << column;
+      ASSERT_FALSE(cell.Coloured()) << row << "," << column;
       // Bright white reads as bold on a monochrome screen.
       ASSERT_TRUE(cell.bold) << row << "," << column;
     }

@@ -26,9 +26,6 @@ std::string Line(const std::string& text) {
   return text + std::string(80 - text.size(), ' ');
 }
 
-// Files by their paths, with their bytes.
-using Files = std::map<std::string, std::string>;
-
 class WholeSweepTest : public NodeTest {
  protected:
   // The log of the recording cleaning tool, one line of arguments per call.
@@ -55,19 +52,6 @@ class WholeSweepTest : public NodeTest {
       calls.push_back(log.substr(start, end - start));
     }
     return calls;
-  }
-
-  // Every file under the node's directory `relative`, by its path there.
-  Files Snapshot(std::string_view relative = "") const {
-    Files files;
-    fs::path top = Host(relative);
-    for (const auto& entry : fs::recursive_directory_iterator(top)) {
-      if (entry.is_regular_file()) {
-        files[fs::relative(entry.path(), top).string()] =
-            Read(fs::relative(entry.path(), node_).string());
-      }
-    }
-    return files;
   }
 
   // The run ended, and wrote nothing to standard output or standard error,

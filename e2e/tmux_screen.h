@@ -18,7 +18,7 @@ struct ScreenCell {
   bool reverse = false;
 
   /// True when the cell has a colour of its own.
-  bool coloured() const { return fg != -1 || bg != -1; }
+  bool Coloured() const { return fg != -1 || bg != -1; }
 };
 
 /// A terminal screen read back from tmux. Rows and columns count from 1.

@@ -10,7 +10,7 @@ TEST(ParseCaptureTest, AttributesCarryAcrossLinesUntilReset) {
   EXPECT_EQ(screen.Row(2), "cd e");
   EXPECT_EQ(screen.At(2, 2).fg, 15);
   EXPECT_EQ(screen.At(2, 2).bg, 4);
-  EXPECT_FALSE(screen.At(2, 3).coloured());
+  EXPECT_FALSE(screen.At(2, 3).Coloured());
   const ScreenCell& f = screen.At(3, 1);
   EXPECT_TRUE(f.bold && f.blink && f.reverse && f.underline);
   const ScreenCell& g = screen.At(3, 2);
@@ -24,7 +24,7 @@ TEST(ParseCaptureTest, ColoursAndCharacters) {
   EXPECT_EQ(screen.At(1, 1).bg, 2);
   EXPECT_EQ(screen.At(1, 2).fg, 200);
   EXPECT_EQ(screen.At(1, 2).bg, 17);
-  EXPECT_FALSE(screen.At(1, 3).coloured());
+  EXPECT_FALSE(screen.At(1, 3).Coloured());
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class FakeDisplay : public Display {
   void NoteCursor(int row, int column) override { noted_cursor = {row, column}; }
   void Beep() override { ++beeps; }
   void WriteMessage(std::string_view text) override { messages.emplace_back(text); }
+  void TellUnseen(std::string_view line) override { unseen.emplace_back(line); }
 
   /// The screen as the updates have left it: the cells each one sent laid over
   /// what the ones before left, blanks in 0x07 before the first.
@@ -62,4 +63,6 @@ class FakeDisplay : public Display {
   std::pair<int, int> noted_cursor{0, 0};
   int beeps = 0;
   std::vector<std::string> messages;
+  /// The lines told to an operator who cannot see the screen.
+  std::vector<std::string> unseen;
 };

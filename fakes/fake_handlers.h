@@ -15,7 +15,7 @@ class FakeHandlers : public Handlers {
 
   /// True while the program's handlers are in force (more installs than
   /// withdrawals).
-  bool installed() const { return installs > withdrawals; }
+  bool Installed() const { return installs > withdrawals; }
 
   int installs = 0;
   int withdrawals = 0;

@@ -23,24 +23,24 @@ class RecordingInterpreter {
   };
 
   RecordingInterpreter() {
-    std::ofstream(script()) << "#!/bin/sh\n"
+    std::ofstream(Script()) << "#!/bin/sh\n"
                             << "{\n"
                             << "  echo start\n"
                             << "  echo \"cwd $(pwd)\"\n"
                             << "  echo \"mark $BRIM_MARK\"\n"
                             << "  for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; done\n"
-                            << "} >> '" << log() << "'\n"
+                            << "} >> '" << Log() << "'\n"
                             << "exit 3\n";
-    ::chmod(script().c_str(), 0755);
+    ::chmod(Script().c_str(), 0755);
   }
-  const std::filesystem::path& dir() const { return dir_; }
-  std::string script() const { return (dir_ / "record.sh").string(); }
-  std::string log() const { return (dir_ / "starts.log").string(); }
+  const std::filesystem::path& Dir() const { return dir_; }
+  std::string Script() const { return (dir_ / "record.sh").string(); }
+  std::string Log() const { return (dir_ / "starts.log").string(); }
 
   /// The starts logged so far, in their order.
   std::vector<Start> Starts() const {
     std::vector<Start> starts;
-    std::ifstream in(log());
+    std::ifstream in(Log());
     std::string line;
     while (std::getline(in, line)) {
       if (line == "start") {
@@ -58,5 +58,5 @@ class RecordingInterpreter {
 
  private:
   TestDirectory directory_{"interpreter"};
-  const std::filesystem::path dir_ = directory_.path();
+  const std::filesystem::path dir_ = directory_.Path();
 };

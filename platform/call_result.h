@@ -39,5 +39,5 @@ struct CallResult {
   static CallResult Device(DeviceCode code) { return {true, 0, static_cast<int>(code)}; }
 
   /// True when the call succeeded and no fault was recorded.
-  bool ok() const { return !failed && device_code < 0; }
+  bool Succeeded() const { return !failed && device_code < 0; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,7 +14,7 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 
   /// The descriptor, or a negative number for none.
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   /// Gives the descriptor up without closing it.
   int Release() { return std::exchange(fd_, -1); }
 
@@ -29,7 +30,19 @@ bool WriteAll(int fd, std::string_view bytes);
 /// of the read (`*reading` set) or the write (`*reading` cleared) that failed.
 int Transfer(int in, int out, bool* reading);
 
-/// Creates a new file with a name of its own in the host directory
-/// `directory`, open for writing and closing on exec. Gives its descriptor
-/// with `*path` set to its path, or -1 with errno set.
-int MakeTemporaryFile(const std::string& directory, std::string* path);
+/// How ReplaceFile went: `error` is 0 on success, else the errno of the step
+/// that failed; `no_temporary` is set when the temporary file could not be
+/// made.
+struct Replacement {
+  int error = 0;
+  bool no_temporary = false;
+};
+
+/// Replaces the host file `target` whole, or leaves it as it was: `fill`
+/// writes the new contents to a new temporary file in the same directory and
+/// gives 0 or an errno. That file takes the old one's permissions (and its
+/// owner, where the process may give it) or, for a new file, 0666 less the
+/// umask; it is flushed to the disk and renamed over `target`. The rename is
+/// not flushed: after a crash the file may be the old one, never a part of
+/// the new one. On failure the temporary file is removed.
+Replacement ReplaceFile(const std::string& target, const std::function<int(int fd)>& fill);

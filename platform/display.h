@@ -66,6 +66,12 @@ class Display {
   /// Shows a start-up message where the cursor stands, with no line end,
   /// before the console has taken over the screen.
   virtual void WriteMessage(std::string_view text) = 0;
+
+  /// Tells an operator who has no screen to look at (no terminal, as under
+  /// cron) one line that matters: on standard error, after the program's
+  /// name and ": ", with a line end, in one write. Where the screen is shown,
+  /// does nothing.
+  virtual void TellUnseen(std::string_view line) = 0;
 };
 
 /// The display of this platform: the controlling terminal when there is one,

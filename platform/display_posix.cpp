@@ -71,6 +71,8 @@ class TerminalDisplay final : public Display {
 
   void WriteMessage(std::string_view text) override { WriteAll(fd_, text); }
 
+  void TellUnseen(std::string_view /*line*/) override {}
+
  private:
   int fd_;
   std::string no_color_;
@@ -90,6 +92,10 @@ class AbsentDisplay final : public Display {
   void NoteCursor(int /*row*/, int /*column*/) override {}
   void Beep() override {}
   void WriteMessage(std::string_view /*text*/) override {}
+  // Cron mails what a job writes to standard error.
+  void TellUnseen(std::string_view line) override {
+    WriteAll(STDERR_FILENO, "brimsweep: " + std::string(line) + "\n");
+  }
 };
 
 char* AppendDigits(char* out, int value) {

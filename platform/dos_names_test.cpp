@@ -87,7 +87,7 @@ class DosNamesTest : public ::testing::Test {
   std::string Host(const std::string& relative) const { return (root_ / relative).string(); }
 
   TestDirectory dir_{"dos_names"};
-  const fs::path root_ = dir_.path();
+  const fs::path root_ = dir_.Path();
   Environment environment_;
 };
 
@@ -109,7 +109,7 @@ TEST_F(DosNamesTest, FindsComponentsWhateverTheirCase) {
   };
   for (const Case& c : cases) {
     HostName found = ResolveDosName(c.dos_name, environment_);
-    EXPECT_TRUE(found.status.ok()) << c.dos_name;
+    EXPECT_TRUE(found.status.Succeeded()) << c.dos_name;
     EXPECT_EQ(found.path, Host(c.host)) << c.dos_name;
   }
 }
@@ -138,17 +138,17 @@ TEST_F(DosNamesTest, NamesWithoutADriveStartAtTheCurrentOrRootDirectory) {
   fs::current_path(root_);
   HostName relative = ResolveDosName("MSGS\\TECH\\2.MSG", environment_);
   fs::current_path(old);
-  EXPECT_TRUE(relative.status.ok());
+  EXPECT_TRUE(relative.status.Succeeded());
   EXPECT_EQ(relative.path, "msgs/tech/2.msg");
 
   HostName absolute = ResolveDosName(Host("msgs\\TECH\\2.MSG"), environment_);
-  EXPECT_TRUE(absolute.status.ok());
+  EXPECT_TRUE(absolute.status.Succeeded());
   EXPECT_EQ(absolute.path, Host("msgs/tech/2.msg"));
 }
 
 TEST_F(DosNamesTest, ANewFileKeepsItsNameAsWritten) {
   HostName found = ResolveDosNameToCreate("C:\\MSGS\\TECH\\Lastread", environment_);
-  EXPECT_TRUE(found.status.ok());
+  EXPECT_TRUE(found.status.Succeeded());
   EXPECT_EQ(found.path, Host("msgs/tech/Lastread"));
 
   HostName missing_dir = ResolveDosNameToCreate("C:\\MSGS\\NONE\\Lastread", environment_);

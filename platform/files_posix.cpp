@@ -41,7 +41,7 @@ class HostFileSystem final : public FileSystem {
       return CallResult::System(DosCode::kFileNotFound);
     }
     HostName host = ResolveDosName(name, environment_);
-    if (!host.status.ok()) {
+    if (!host.status.Succeeded()) {
       return host.status;
     }
     int fd = -1;
@@ -91,10 +91,10 @@ class HostFileSystem final : public FileSystem {
       CallResult more = ReadAhead(handle, *chunk, buffer.size());
       // A fault further on waits until its bytes are asked for, as it would
       // with one host read per block.
-      if (!more.ok() && chunk->data.size() - chunk->begin < buffer.size()) {
+      if (!more.Succeeded() && chunk->data.size() - chunk->begin < buffer.size()) {
         return more;
       }
-      if (!more.ok()) {
+      if (!more.Succeeded()) {
         break;
       }
     }

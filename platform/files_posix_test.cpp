@@ -37,14 +37,14 @@ class HostFilesTest : public ::testing::Test {
     while (true) {
       std::size_t count = 0;
       CallResult result = files_->Read(handle, block, &count);
-      EXPECT_TRUE(result.ok());
-      if (!result.ok() || count == 0) {
+      EXPECT_TRUE(result.Succeeded());
+      if (!result.Succeeded() || count == 0) {
         return all;
       }
       all.append(block.data(), count);
       if (count < block.size()) {
         // Short only at the end: nothing more comes after it.
-        EXPECT_TRUE(files_->Read(handle, block, &count).ok());
+        EXPECT_TRUE(files_->Read(handle, block, &count).Succeeded());
         EXPECT_EQ(count, 0U);
         return all;
       }
@@ -52,18 +52,18 @@ class HostFilesTest : public ::testing::Test {
   }
 
   TestDirectory dir_{"host_files"};
-  const fs::path root_ = dir_.path();
+  const fs::path root_ = dir_.Path();
   std::unique_ptr<FileSystem> files_;
 };
 
 TEST_F(HostFilesTest, OpensWhateverTheCaseAndReadsTheBytes) {
   int handle = -1;
-  ASSERT_TRUE(files_->Open("C:\\NODE\\BSWP.CFG", &handle).ok());
+  ASSERT_TRUE(files_->Open("C:\\NODE\\BSWP.CFG", &handle).Succeeded());
   std::uint32_t length = 0;
-  ASSERT_TRUE(files_->Length(handle, &length).ok());
+  ASSERT_TRUE(files_->Length(handle, &length).Succeeded());
   EXPECT_EQ(length, 9U);
   EXPECT_EQ(ReadAll(handle), "C:\\NODE\r\n");
-  EXPECT_TRUE(files_->Close(handle).ok());
+  EXPECT_TRUE(files_->Close(handle).Succeeded());
   // The handle is gone.
   EXPECT_EQ(TranslatedError(files_->Close(handle)), 51);
 }
@@ -138,15 +138,15 @@ TEST_F(HostFilesTest, LargeFilesReadThroughTheChunksGiveTheSameBytes) {
     }
     Write("node/big.dat", bytes);
     int handle = -1;
-    ASSERT_TRUE(files_->Open("C:\\NODE\\BIG.DAT", &handle).ok());
+    ASSERT_TRUE(files_->Open("C:\\NODE\\BIG.DAT", &handle).Succeeded());
     std::uint32_t length = 0;
-    ASSERT_TRUE(files_->Length(handle, &length).ok());
+    ASSERT_TRUE(files_->Length(handle, &length).Succeeded());
     EXPECT_EQ(length, size);
     EXPECT_EQ(ReadAll(handle), bytes) << size;
     // Learning the length again starts the reading over.
-    ASSERT_TRUE(files_->Length(handle, &length).ok());
+    ASSERT_TRUE(files_->Length(handle, &length).Succeeded());
     EXPECT_EQ(ReadAll(handle), bytes) << size;
-    EXPECT_TRUE(files_->Close(handle).ok());
+    EXPECT_TRUE(files_->Close(handle).Succeeded());
   }
 }
 

@@ -56,7 +56,7 @@ class PosixProcessStarter : public ProcessStarter {
     std::string path(program);
     if (IsDosPath(program)) {
       HostName host = ResolveDosName(program, environment_);
-      if (!host.status.ok()) {
+      if (!host.status.Succeeded()) {
         return host.status;
       }
       path = host.path;

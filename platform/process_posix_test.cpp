@@ -15,10 +15,10 @@ constexpr std::string_view kEchoTail("\x07/C ECHO\r\0", 9);
 class ProcessStarterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(interpreter_.dir() / "Bin");
-    fs::rename(interpreter_.script(), interpreter_.dir() / "Bin" / "Record.sh");
-    program_ = (interpreter_.dir() / "Bin" / "Record.sh").string();
-    environment_ = {"DOS_DRIVE_C=" + interpreter_.dir().string(), "BRIM_MARK=from the caller"};
+    fs::create_directories(interpreter_.Dir() / "Bin");
+    fs::rename(interpreter_.Script(), interpreter_.Dir() / "Bin" / "Record.sh");
+    program_ = (interpreter_.Dir() / "Bin" / "Record.sh").string();
+    environment_ = {"DOS_DRIVE_C=" + interpreter_.Dir().string(), "BRIM_MARK=from the caller"};
     starter_ = OpenPlatformProcessStarter(environment_);
   }
 
@@ -49,7 +49,7 @@ TEST_F(ProcessStarterTest, TheTailBecomesTheInterpreterArguments) {
       {tail('\0', ""), {}},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(Start(program_, c.tail).ok());
+    EXPECT_TRUE(Start(program_, c.tail).Succeeded());
   }
   auto starts = interpreter_.Starts();
   ASSERT_EQ(starts.size(), std::size(cases));
@@ -61,12 +61,12 @@ TEST_F(ProcessStarterTest, TheTailBecomesTheInterpreterArguments) {
 }
 
 TEST_F(ProcessStarterTest, ADosStyleNameGoesThroughTheDriveMapping) {
-  EXPECT_TRUE(Start("C:\\BIN\\RECORD.SH", kEchoTail).ok());
+  EXPECT_TRUE(Start("C:\\BIN\\RECORD.SH", kEchoTail).Succeeded());
   EXPECT_EQ(interpreter_.Starts().size(), 1U);
 }
 
 TEST_F(ProcessStarterTest, FailedStartsGiveTheirDosCodes) {
-  fs::path dir = interpreter_.dir();
+  fs::path dir = interpreter_.Dir();
   std::ofstream(dir / "plain.txt") << "not a program\n";
   // Executable but in no format the loader knows: it must not be handed to a
   // shell instead.

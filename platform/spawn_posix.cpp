@@ -37,8 +37,8 @@ class StreamActions {
   StreamActions(const StreamActions&) = delete;
   StreamActions& operator=(const StreamActions&) = delete;
 
-  int error() const { return error_; }
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
+  int Error() const { return error_; }
+  const posix_spawn_file_actions_t* Get() const { return &actions_; }
 
  private:
   posix_spawn_file_actions_t actions_{};
@@ -74,13 +74,13 @@ std::vector<char*> SpawnPointers(std::vector<std::string>& texts) {
 int SpawnProgram(const std::string& program, std::vector<std::string> arguments,
                  std::vector<std::string> environment, ChildStreams streams, pid_t* pid) {
   StreamActions actions(streams);
-  if (actions.error() != 0) {
-    return actions.error();
+  if (actions.Error() != 0) {
+    return actions.Error();
   }
   std::vector<char*> argv = SpawnPointers(arguments);
   std::vector<char*> envp = SpawnPointers(environment);
   bool kept = streams.in < 0 && streams.out < 0;
-  return ::posix_spawn(pid, program.c_str(), kept ? nullptr : actions.get(), nullptr, argv.data(),
+  return ::posix_spawn(pid, program.c_str(), kept ? nullptr : actions.Get(), nullptr, argv.data(),
                        envp.data());
 }
 

@@ -39,6 +39,12 @@ void RunSweep(const SweepServices& services) {
 
   AreaList areas;
   CollectAreas(services.input, areas);
+  if (areas.AreaCount() < 3) {
+    // The screen would show only the header and the closing lines, which no
+    // one reads when there is no terminal.
+    console.TellUnseen("AREAS.BBS holds no area from the third on, so none is swept (areas: " +
+                       std::to_string(areas.AreaCount()) + ")");
+  }
 
   // Wipes whatever the preparatory commands showed.
   DrawHeader(console);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr std::string_view kClosing = kClosingLine;
-constexpr std::string_view kAnnounce = kMessageLineLeadIn;
-
 // The whole program against in-memory files, a recording process starter,
 // counting handlers and a display in memory.
 class SweepTest : public ::testing::Test {
@@ -28,7 +25,8 @@ class SweepTest : public ::testing::Test {
   void Run(int video_mode = 3) {
     display_.mode = video_mode;
     display_.updates.clear();
-    RunProgram({display_, handlers_, files_, starter_, environment_, dos_major_, memory_ok_});
+    // A DOS the run accepts, and store to spare.
+    RunProgram({display_, handlers_, files_, starter_, environment_, 5, true});
     grid_ = display_.Shown();
     open_after_ = files_.OpenCount();
   }
@@ -37,7 +35,7 @@ class SweepTest : public ::testing::Test {
   // last, the platform cursor shown at `row`, `column`.
   void ExpectEndedAt(int row, int column) const {
     EXPECT_EQ(open_after_, 0U);
-    EXPECT_FALSE(handlers_.installed());
+    EXPECT_FALSE(handlers_.Installed());
     ASSERT_FALSE(handlers_.calls.empty());
     EXPECT_EQ(handlers_.calls.front(), "install");
     EXPECT_EQ(handlers_.calls.back(), "withdraw");
@@ -54,7 +52,7 @@ class SweepTest : public ::testing::Test {
           << column;
     }
     for (int other = 1; other <= 25; ++other) {
-      EXPECT_NE(Row(other), kClosing);
+      EXPECT_NE(Row(other), kClosingLine);
     }
     ExpectEndedAt(row, static_cast<int>(report.size()) + 1);
   }
@@ -95,8 +93,6 @@ class SweepTest : public ::testing::Test {
   FakeProcessStarter starter_;
   FakeHandlers handlers_;
   Environment environment_ = {"PATH=/bin", "COMSPEC=C:\\BIN\\BRIMCMD"};
-  int dos_major_ = 5;
-  bool memory_ok_ = true;
   Grid grid_;
   std::size_t open_after_ = 0;
 };
@@ -132,15 +128,16 @@ TEST_F(SweepTest, CleansTheAreasFromTheThirdOnThatHold2Msg) {
   EXPECT_EQ(Cells(1).substr(0, 39), std::string(kTitle) + std::string(39 - kTitle.size(), ' '));
   EXPECT_EQ(Row(1).substr(39), kAttribution);
   EXPECT_EQ(Row(2), "");
-  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\MSGS\\TECH");
-  EXPECT_EQ(Row(4), std::string(kAnnounce) + "C:\\MSGS\\CHAT");
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\MSGS\\TECH");
+  EXPECT_EQ(Row(4), std::string(kMessageLineLeadIn) + "C:\\MSGS\\CHAT");
   EXPECT_EQ(Row(5), "");
-  EXPECT_EQ(Row(6), kClosing);
+  EXPECT_EQ(Row(6), kClosingLine);
   for (int row = 7; row <= 25; ++row) {
     EXPECT_EQ(Row(row), "") << row;
   }
   ExpectEveryCellIn(0x1F);
   ExpectEndedAt(7, 1);
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{});
 }
 
 TEST_F(SweepTest, ScreensWithoutColourShowBrightWhiteOnBlack) {
@@ -164,7 +161,10 @@ TEST_F(SweepTest, TheFirstTwoAreasAreNeverCleaned) {
   Run();
   EXPECT_EQ(Commands().size(), 2U);
   EXPECT_EQ(Row(3), "");
-  EXPECT_EQ(Row(4), kClosing);
+  EXPECT_EQ(Row(4), kClosingLine);
+  EXPECT_EQ(display_.unseen,
+            std::vector<std::string>{
+                "AREAS.BBS holds no area from the third on, so none is swept (areas: 2)"});
 }
 
 TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
@@ -175,8 +175,8 @@ TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
   Message("C:\\OK");
   Run();
   EXPECT_EQ(Commands().size(), 4U);
-  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\OK");
-  EXPECT_EQ(Row(5), kClosing);
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\OK");
+  EXPECT_EQ(Row(5), kClosingLine);
 }
 
 TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
@@ -204,9 +204,9 @@ TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
   for (const std::string& call : files_.calls) {
     EXPECT_EQ(call.find("Open C:\\A"), std::string::npos) << call;
   }
-  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\SAFE-1_2.$#@!~");
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\SAFE-1_2.$#@!~");
   EXPECT_EQ(Row(4), "");
-  EXPECT_EQ(Row(5), kClosing);
+  EXPECT_EQ(Row(5), kClosingLine);
 }
 
 TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
@@ -225,10 +225,10 @@ TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
                             "PURGE /D14 C:\\A100 >nul",
                             "Copy C:\\NODE\\BSWP.DAT C:\\A100\\Lastread >nul",
                         }));
-  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\A100");
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\A100");
   EXPECT_EQ(Row(4), std::string(kPastTableLeadIn) + "3");
   EXPECT_EQ(Row(5), "");
-  EXPECT_EQ(Row(6), kClosing);
+  EXPECT_EQ(Row(6), kClosingLine);
 }
 
 TEST_F(SweepTest, MessageLinesFollowTheFitRule) {
@@ -242,13 +242,13 @@ TEST_F(SweepTest, MessageLinesFollowTheFitRule) {
   }
   Areas(areas);
   Run();
-  EXPECT_EQ(Row(3), std::string(kAnnounce) + paths[0]);
-  EXPECT_EQ(Cells(4), std::string(kAnnounce) + paths[1]);  // ends in column 80
-  EXPECT_EQ(Row(5), "");                                   // left by the wrap and the line end
-  EXPECT_EQ(Row(6), kAnnounce.substr(0, 36));              // the path goes to the next row
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + paths[0]);
+  EXPECT_EQ(Cells(4), std::string(kMessageLineLeadIn) + paths[1]);  // ends in column 80
+  EXPECT_EQ(Row(5), "");                                // left by the wrap and the line end
+  EXPECT_EQ(Row(6), kMessageLineLeadIn.substr(0, 36));  // the path goes to the next row
   EXPECT_EQ(Row(7), paths[2]);
   EXPECT_EQ(Row(8), "");
-  EXPECT_EQ(Row(9), kClosing);
+  EXPECT_EQ(Row(9), kClosingLine);
   ExpectEveryCellIn(0x1F);
 }
 
@@ -262,10 +262,10 @@ TEST_F(SweepTest, ManyAreasScrollTheHeaderAway) {
   Areas(areas);
   Run();
   for (int row = 1; row <= 21; ++row) {
-    EXPECT_EQ(Row(row), std::string(kAnnounce) + "C:\\A" + std::to_string(row + 9));
+    EXPECT_EQ(Row(row), std::string(kMessageLineLeadIn) + "C:\\A" + std::to_string(row + 9));
   }
   EXPECT_EQ(Row(22), "");
-  EXPECT_EQ(Row(23), kClosing);
+  EXPECT_EQ(Row(23), kClosingLine);
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(Row(25), "");
   // The rows that scrolled in took the run's colours too.
@@ -307,6 +307,7 @@ TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
   EXPECT_EQ(starter_.calls.size(), c.commands);
   EXPECT_EQ(Row(c.report_row - 1).find("Error"), std::string::npos);
   ExpectEndedWithTheReport(c.report_row, c.report);
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{c.report});
 }
 
 const char* const kThreeAreas = "C:\\A X\r\nC:\\B X\r\nC:\\C X\r\n";
@@ -343,7 +344,7 @@ TEST_F(SweepTest, AnInterpreterThatCannotStartInThePassReportsBelowTheAreaLine) 
   // Nothing runs after the failed start, not even the Lastread reset.
   EXPECT_EQ(Commands(),
             (std::vector<std::string>{"CLS >nul", "ECHO ready", "PURGE /D14 C:\\C >nul"}));
-  EXPECT_EQ(Row(3), std::string(kAnnounce) + "C:\\C");
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\C");
   EXPECT_EQ(Row(4), "");
   ExpectEndedWithTheReport(5, "Error 76  at pgm-ctr: 530 ");
 }

@@ -106,7 +106,7 @@ TEST_F(CommandRunnerTest, HandsOverHandlersAndScreenAroundTheStart) {
     shown_during = display_.cursor_shown;
     written_before = !display_.updates.empty();
     EXPECT_EQ(display_.shown_cursor, std::make_pair(5, 14));
-    EXPECT_FALSE(handlers_.installed());
+    EXPECT_FALSE(handlers_.Installed());
   };
   handlers_.Install();
   trace.clear();
@@ -116,9 +116,9 @@ TEST_F(CommandRunnerTest, HandsOverHandlersAndScreenAroundTheStart) {
   EXPECT_TRUE(shown_during);
   EXPECT_TRUE(written_before);
   EXPECT_FALSE(display_.cursor_shown);
-  EXPECT_TRUE(handlers_.installed());
+  EXPECT_TRUE(handlers_.Installed());
   // The console's own cursor is untouched.
-  EXPECT_EQ(std::make_pair(console_.row(), console_.column()), std::make_pair(5, 14));
+  EXPECT_EQ(std::make_pair(console_.Row(), console_.Column()), std::make_pair(5, 14));
   ASSERT_EQ(starter.calls.size(), 1U);
   EXPECT_EQ(starter.calls[0].program, "C:\\BIN\\BRIMCMD");
   EXPECT_EQ(starter.calls[0].tail, BuildCommandTail("ECHO ready"));
@@ -167,7 +167,7 @@ TEST_F(CommandRunnerTest, AFaultOutweighsTheStartsOwnOutcome) {
 class RealInterpreterTest : public CommandRunnerTest {
  protected:
   void SetUp() override {
-    environment_ = {"COMSPEC=" + interpreter_.script(), "BRIM_MARK=the program's own"};
+    environment_ = {"COMSPEC=" + interpreter_.Script(), "BRIM_MARK=the program's own"};
     starter_ = OpenPlatformProcessStarter(environment_);
   }
 
@@ -200,7 +200,7 @@ TEST_F(RealInterpreterTest, ThePreparatoryLinesArriveExactly) {
 }
 
 TEST_F(RealInterpreterTest, AnInterpreterThatCannotStartIsAnError) {
-  std::string dir = interpreter_.dir().string();
+  std::string dir = interpreter_.Dir().string();
   struct Case {
     std::string comspec;
     int number;

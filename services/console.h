@@ -61,15 +61,19 @@ class Console {
   /// unchanged; nothing is read back from the screen.
   void ReclaimScreen();
 
+  /// Passes `line` to the display for an operator who cannot see the screen;
+  /// where the screen is seen, nothing happens.
+  void TellUnseen(std::string_view line) { display_.TellUnseen(line); }
+
   /// At program end: hands the screen back with the platform cursor shown at
   /// the console cursor. Cells are left as they are.
   void HandBack();
 
-  int width() const { return grid_.width; }
-  int row() const { return row_; }
-  int column() const { return column_; }
-  std::uint8_t attribute() const { return attribute_; }
-  const Grid& grid() const { return grid_; }
+  int Width() const { return grid_.width; }
+  int Row() const { return row_; }
+  int Column() const { return column_; }
+  std::uint8_t Attribute() const { return attribute_; }
+  const Grid& Cells() const { return grid_; }
 
  private:
   void Put(std::uint8_t byte);

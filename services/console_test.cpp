@@ -45,7 +45,7 @@ std::optional<FatalError> Fatal(const std::function<void()>& action) {
 }
 
 std::pair<int, int> Cursor(const Console& console) {
-  return {console.row(), console.column()};
+  return {console.Row(), console.Column()};
 }
 
 TEST(ConsoleTest, StartTakesModeWidthAndCursorAndWritesNothing) {
@@ -67,10 +67,10 @@ TEST(ConsoleTest, StartTakesModeWidthAndCursorAndWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     Rig rig(c.mode, c.start);
-    EXPECT_EQ(rig.console.width(), c.width);
+    EXPECT_EQ(rig.console.Width(), c.width);
     EXPECT_EQ(Cursor(rig.console), c.cursor);
     EXPECT_EQ(rig.display.noted_cursor, c.cursor);
-    EXPECT_EQ(rig.console.attribute(), 0x07);
+    EXPECT_EQ(rig.console.Attribute(), 0x07);
     EXPECT_FALSE(rig.display.cursor_shown);
     EXPECT_TRUE(rig.display.updates.empty());
   }
@@ -108,7 +108,7 @@ TEST(ConsoleTest, WriteTextFitsWholeTextOnARowOrStartsTheNext) {
     } else {
       rig.console.WriteText(text);
     }
-    const Grid& grid = rig.console.grid();
+    const Grid& grid = rig.console.Cells();
     auto [row, column] = c.first;
     for (char expected : text) {
       ASSERT_EQ(grid.At(row, column).ch, static_cast<std::uint8_t>(expected))
@@ -148,7 +148,7 @@ TEST(ConsoleTest, NewLineScrollsOnlyFromRows24And25) {
     rig.console.MoveCursor(c.row, 5, Site::kHeader);
     rig.console.EndLine();
     EXPECT_EQ(Cursor(rig.console), std::make_pair(c.row_after, 1));
-    const Grid& grid = rig.console.grid();
+    const Grid& grid = rig.console.Cells();
     for (int row = 1; row <= 23; ++row) {
       char letter = static_cast<char>('a' + row - 1 + (c.scrolls ? 1 : 0));
       EXPECT_EQ(grid.At(row, 1), (Cell{static_cast<std::uint8_t>(letter), 0x07})) << row;
@@ -169,7 +169,7 @@ TEST(ConsoleTest, EndLineLeavesTheRestOfTheRow) {
   rig.console.WriteText("abcdef");
   rig.console.MoveCursor(1, 3, Site::kHeader);
   rig.console.EndLine();
-  EXPECT_EQ(RowText(rig.console.grid(), 1).substr(0, 6), "abcdef");
+  EXPECT_EQ(RowText(rig.console.Cells(), 1).substr(0, 6), "abcdef");
   EXPECT_EQ(Cursor(rig.console), std::make_pair(2, 1));
 }
 
@@ -190,7 +190,7 @@ TEST(ConsoleTest, TabWritesSpacesToTheNextStop) {
     rig.console.MoveCursor(3, c.column, Site::kHeader);
     rig.console.WriteText("\t");
     EXPECT_EQ(Cursor(rig.console), c.cursor);
-    const Grid& grid = rig.console.grid();
+    const Grid& grid = rig.console.Cells();
     for (int column = 1; column <= 80; ++column) {
       bool spaced = column >= c.column && column < c.column + c.spaces;
       EXPECT_EQ(grid.At(3, column), (spaced ? Cell{' ', 0x1F} : Cell{'x', 0x07})) << column;
@@ -230,7 +230,7 @@ TEST(ConsoleTest, OtherLowBytesAreShownAsCharacters) {
     Rig rig;
     rig.console.MoveCursor(3, 5, Site::kHeader);
     rig.console.WriteText(std::string(1, static_cast<char>(code)));
-    EXPECT_EQ(rig.console.grid().At(3, 5).ch, code);
+    EXPECT_EQ(rig.console.Cells().At(3, 5).ch, code);
     EXPECT_EQ(Cursor(rig.console), std::make_pair(3, 6));
   }
 }
@@ -239,7 +239,7 @@ TEST(ConsoleTest, BeepLetsTheTextGoOn) {
   Rig rig;
   rig.console.WriteText("a\ab");
   EXPECT_EQ(rig.display.beeps, 1);
-  EXPECT_EQ(RowText(rig.console.grid(), 1).substr(0, 3), "ab ");
+  EXPECT_EQ(RowText(rig.console.Cells(), 1).substr(0, 3), "ab ");
 }
 
 TEST(ConsoleTest, FormFeedClearsAndWritesOnFromTheTop) {
@@ -248,7 +248,7 @@ TEST(ConsoleTest, FormFeedClearsAndWritesOnFromTheTop) {
   rig.console.SetColours(15, 1, Site::kRunColours);
   rig.console.MoveCursor(10, 10, Site::kHeader);
   rig.console.WriteText("ab\fcd");
-  const Grid& grid = rig.console.grid();
+  const Grid& grid = rig.console.Cells();
   EXPECT_EQ(grid.At(1, 1), (Cell{'c', 0x1F}));
   EXPECT_EQ(grid.At(1, 2), (Cell{'d', 0x1F}));
   for (std::size_t i = 2; i < grid.cells.size(); ++i) {
@@ -277,9 +277,9 @@ TEST(ConsoleTest, SetColoursFollowsTheAttributeRules) {
     Rig rig;
     rig.console.SetColours((c.before & 0x0F) | ((c.before & 0x80) ? 16 : 0), (c.before >> 4) & 7,
                            Site::kRunColours);
-    ASSERT_EQ(rig.console.attribute(), c.before);
+    ASSERT_EQ(rig.console.Attribute(), c.before);
     auto fatal = Fatal([&] { rig.console.SetColours(c.foreground, c.background, Site::kHeader); });
-    EXPECT_EQ(rig.console.attribute(), c.after);
+    EXPECT_EQ(rig.console.Attribute(), c.after);
     ASSERT_EQ(fatal.has_value(), c.error);
     if (fatal) {
       EXPECT_EQ(fatal->number, 5);
@@ -319,7 +319,7 @@ TEST(ConsoleTest, ClearScreenBlanksEveryCellInTheCurrentAttribute) {
   MarkRows(rig.console);
   rig.console.SetColours(15, 1, Site::kRunColours);
   rig.console.ClearScreen();
-  const Grid& grid = rig.console.grid();
+  const Grid& grid = rig.console.Cells();
   ASSERT_EQ(grid.cells.size(), 2000U);
   for (const Cell& cell : grid.cells) {
     ASSERT_EQ(cell, (Cell{' ', 0x1F}));
@@ -332,7 +332,7 @@ TEST(ConsoleTest, ResetAttributeGivesLightGreyOnBlack) {
   Rig rig;
   rig.console.SetColours(31, 7, Site::kRunColours);
   rig.console.ResetAttribute();
-  EXPECT_EQ(rig.console.attribute(), 0x07);
+  EXPECT_EQ(rig.console.Attribute(), 0x07);
 }
 
 TEST(ConsoleTest, MakeSpacesGivesTheCount) {
@@ -389,7 +389,7 @@ TEST(ConsoleTest, ScrollSendsTheWholeTextWindowButNotRow25) {
   rig.console.EndLine();
   ASSERT_EQ(rig.display.updates.size(), 1U);
   const std::vector<bool>& written = rig.display.updates[0].written;
-  std::size_t row_25 = rig.console.grid().Index(25, 1);
+  std::size_t row_25 = rig.console.Cells().Index(25, 1);
   for (std::size_t i = 0; i < written.size(); ++i) {
     ASSERT_EQ(written[i], i < row_25) << i;
   }
@@ -404,7 +404,7 @@ TEST(ConsoleTest, ReleaseShowsTheCursorAndReclaimKeepsIt) {
   rig.console.ReclaimScreen();
   EXPECT_FALSE(rig.display.cursor_shown);
   rig.console.WriteText("next");
-  EXPECT_EQ(RowText(rig.console.grid(), 3).substr(0, 4), "next");
+  EXPECT_EQ(RowText(rig.console.Cells(), 3).substr(0, 4), "next");
 }
 
 TEST(ConsoleTest, HandBackShowsTheCursorAndLeavesTheCells) {

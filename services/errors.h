@@ -82,10 +82,10 @@ class ErrorState {
   /// at `site`, which is never trapped.
   void Resume(Site site);
 
-  bool armed() const { return armed_; }
-  bool handling() const { return handling_; }
-  int current_error() const { return current_error_; }
-  std::int32_t location() const { return location_; }
+  bool Armed() const { return armed_; }
+  bool Handling() const { return handling_; }
+  int CurrentError() const { return current_error_; }
+  std::int32_t Location() const { return location_; }
 
  private:
   bool armed_ = false;

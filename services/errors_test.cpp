@@ -56,18 +56,18 @@ TEST(ErrorStateTest, RaiseFollowsTheTrapTable) {
     EXPECT_EQ(caught.outcome, c.outcome);
     EXPECT_EQ(caught.number, c.reported_number);
     EXPECT_EQ(caught.location, static_cast<std::int32_t>(Site::kAreasRead));
-    EXPECT_EQ(state.current_error(), 62);
-    EXPECT_TRUE(state.handling() || c.outcome == Outcome::kFatal);
+    EXPECT_EQ(state.CurrentError(), 62);
+    EXPECT_TRUE(state.Handling() || c.outcome == Outcome::kFatal);
   }
 }
 
 TEST(ErrorStateTest, TrapStaysArmedAcrossResume) {
   ErrorState state = Reach(Start::kHandling);
-  ASSERT_TRUE(state.handling());
+  ASSERT_TRUE(state.Handling());
   EXPECT_EQ(Catch([&] { state.Resume(Site::kProbeResume); }).outcome, Outcome::kReturned);
-  EXPECT_FALSE(state.handling());
-  EXPECT_TRUE(state.armed());
-  EXPECT_EQ(state.current_error(), 0);
+  EXPECT_FALSE(state.Handling());
+  EXPECT_TRUE(state.Armed());
+  EXPECT_EQ(state.CurrentError(), 0);
   // The same target catches the next error.
   EXPECT_EQ(Catch([&] { state.Raise(76, Site::kProbeOpen); }).outcome, Outcome::kTrapped);
 }
@@ -92,11 +92,11 @@ TEST(ErrorStateTest, DisarmWhileHandlingReportsTheHandledError) {
 
 TEST(ErrorStateTest, ArmAndDisarmWithoutAnError) {
   ErrorState state;
-  EXPECT_FALSE(state.armed());
+  EXPECT_FALSE(state.Armed());
   state.ArmTrap();
-  EXPECT_TRUE(state.armed());
+  EXPECT_TRUE(state.Armed());
   EXPECT_EQ(Catch([&] { state.DisarmTrap(); }).outcome, Outcome::kReturned);
-  EXPECT_FALSE(state.armed());
+  EXPECT_FALSE(state.Armed());
   EXPECT_EQ(Catch([&] { state.Raise(5, Site::kQuietPreCommand); }).outcome, Outcome::kFatal);
 }
 

@@ -17,7 +17,9 @@ std::string ReportNumber(std::int64_t value) {
 void WriteFatalReport(Console& console, int number, std::int32_t location) {
   console.ResetAttribute();
   console.EndLine();
-  console.WriteRaw("Error" + ReportNumber(number) + " at pgm-ctr:" + ReportNumber(location));
+  std::string report = "Error" + ReportNumber(number) + " at pgm-ctr:" + ReportNumber(location);
+  console.WriteRaw(report);
+  console.TellUnseen(report);
 }
 
 void EndProgram(Console& console, Handlers& handlers) {

@@ -11,6 +11,7 @@
 /// Writes the fatal report: the attribute reset to 0x07, a line end, then raw
 /// "Error", the error number, " at pgm-ctr:" and the location number, each
 /// number with a sign blank before it and a blank after it. No line end.
+/// The same line goes to an operator who cannot see the screen.
 void WriteFatalReport(Console& console, int number, std::int32_t location);
 
 /// Program end, once the caller has closed every open file: hands the screen

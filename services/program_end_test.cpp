@@ -51,9 +51,9 @@ TEST(FatalReportTest, StandsOneRowBelowTheCursorInLightGrey) {
     Rig rig;
     DrawRunScreen(rig.console);
     rig.console.MoveCursor(c.cursor.first, c.cursor.second, Site::kHeader);
-    Grid before = rig.console.grid();
+    Grid before = rig.console.Cells();
     WriteFatalReport(rig.console, c.number, static_cast<std::int32_t>(c.site));
-    const Grid& grid = rig.console.grid();
+    const Grid& grid = rig.console.Cells();
     int row = c.cursor.first + 1;
     std::string report = c.report;
     EXPECT_EQ(Text(grid, row, 1, report.size()), report);
@@ -68,8 +68,8 @@ TEST(FatalReportTest, StandsOneRowBelowTheCursorInLightGrey) {
         }
       }
     }
-    EXPECT_EQ(rig.console.row(), row);
-    EXPECT_EQ(rig.console.column(), static_cast<int>(report.size()) + 1);
+    EXPECT_EQ(rig.console.Row(), row);
+    EXPECT_EQ(rig.console.Column(), static_cast<int>(report.size()) + 1);
   }
 }
 
@@ -81,9 +81,9 @@ TEST(FatalReportTest, ScrollsFromTheLastRowsAndLandsOnRow24) {
     Rig rig;
     DrawRunScreen(rig.console);
     rig.console.MoveCursor(start_row, 1, Site::kHeader);
-    Grid before = rig.console.grid();
+    Grid before = rig.console.Cells();
     WriteFatalReport(rig.console, 53, static_cast<std::int32_t>(Site::kAreasOpen));
-    const Grid& grid = rig.console.grid();
+    const Grid& grid = rig.console.Cells();
     std::string report = "Error 53  at pgm-ctr: 400 ";
     EXPECT_EQ(Text(grid, 24, 1, report.size()), report);
     for (int column = 1; column <= grid.width; ++column) {
@@ -106,7 +106,7 @@ TEST(EndProgramTest, HandsTheScreenBackAndWithdrawsTheHandlers) {
   FakeHandlers handlers;
   handlers.Install();
   EndProgram(rig.console, handlers);
-  EXPECT_FALSE(handlers.installed());
+  EXPECT_FALSE(handlers.Installed());
   EXPECT_TRUE(rig.display.cursor_shown);
   EXPECT_EQ(rig.display.shown_cursor, std::make_pair(6, 12));
 }

@@ -69,14 +69,14 @@ void TextInput::OpenForInput(int number, std::string_view name, Site site) {
   InputFile& file = slot->second;
 
   CallResult result = files_.Open(dos_name, &file.handle);
-  bool opened = result.ok();
+  bool opened = result.Succeeded();
   if (opened) {
     result = files_.Length(file.handle, &file.length);
   }
-  if (result.ok()) {
+  if (result.Succeeded()) {
     result = ReadBlock(file);
   }
-  if (!result.ok()) {
+  if (!result.Succeeded()) {
     // The open's own failure is the one to report, not the close's.
     if (opened) {
       files_.Close(file.handle);
@@ -189,7 +189,7 @@ TextInput::InputFile& TextInput::Find(int number, Site site) {
 CallResult TextInput::ReadBlock(InputFile& file) {
   std::size_t count = 0;
   CallResult result = files_.Read(file.handle, file.block, &count);
-  if (result.ok()) {
+  if (result.Succeeded()) {
     file.block_size = count;
     file.bytes_read += static_cast<std::uint32_t>(count);
     file.position = 0;

@@ -86,7 +86,7 @@ int ChangeDirectory(const Command& command, Session& session, int out) {
   }
   const std::string& name = command.words[1];
   HostName host = HostFile(name, session.environment, false);
-  if (!host.status.ok() || ::chdir(host.path.c_str()) != 0) {
+  if (!host.status.Succeeded() || ::chdir(host.path.c_str()) != 0) {
     return Fail("Invalid directory", name);
   }
   return 0;
@@ -99,7 +99,7 @@ int ChangeDrive(const Command& command, Session& session, int /*out*/) {
     return SyntaxError();
   }
   HostName root = ResolveDosName(command.words.front(), session.environment);
-  if (!root.status.ok()) {
+  if (!root.status.Succeeded()) {
     return Fail("Invalid drive");
   }
   std::error_code error;
@@ -124,7 +124,7 @@ int Delete(const Command& command, Session& session, int /*out*/) {
     return Fail("Access denied", name);
   }
   HostName host = HostFile(name, session.environment, false);
-  if (!host.status.ok()) {
+  if (!host.status.Succeeded()) {
     return Fail(LookupFailure(host.status), name);
   }
   struct stat st {};
@@ -143,7 +143,7 @@ int Type(const Command& command, Session& session, int out) {
   }
   const std::string& name = command.words[1];
   HostName host = HostFile(name, session.environment, false);
-  if (!host.status.ok()) {
+  if (!host.status.Succeeded()) {
     return Fail(LookupFailure(host.status), name);
   }
   int in = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);

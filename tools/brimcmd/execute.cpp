@@ -41,14 +41,14 @@ class Streams {
   // Takes ownership of a descriptor made for this command (a pipe's end).
   void Own(int fd) { opened_.push_back(fd); }
 
-  int in() const { return in_; }
-  int out() const { return out_; }
+  int In() const { return in_; }
+  int Out() const { return out_; }
 
  private:
   bool Open(const std::string& name, int flags, bool to_create, const Environment& environment,
             int* fd) {
     HostName host = HostFile(name, environment, to_create);
-    if (!host.status.ok()) {
+    if (!host.status.Succeeded()) {
       Complain(LookupFailure(host.status), name);
       return false;
     }
@@ -93,20 +93,20 @@ int CannotRun(const Command& command, int err) {
   return FailErrno("Cannot run", command.words.front(), err);
 }
 
-// Whether the program's standard input or output is other than the
-// interpreter's: a pipe's end or a redirection. A redirection may have been
+// Whether the program's standard input, or output, is redirected: a pipe's
+// end or a file instead of the interpreter's own. A redirection may have been
 // opened onto descriptor 0 or 1 itself when the interpreter was started with
 // it closed, and is close-on-exec like every descriptor the interpreter opens.
-bool NewInput(const Command& command, const Streams& streams) {
-  return streams.in() != STDIN_FILENO || !command.input.empty();
+bool InputIsRedirected(const Command& command, const Streams& streams) {
+  return streams.In() != STDIN_FILENO || !command.input.empty();
 }
-bool NewOutput(const Command& command, const Streams& streams) {
-  return streams.out() != STDOUT_FILENO || !command.output.empty();
+bool OutputIsRedirected(const Command& command, const Streams& streams) {
+  return streams.Out() != STDOUT_FILENO || !command.output.empty();
 }
 
 ChildStreams StreamsOfProgram(const Command& command, const Streams& streams) {
-  return {NewInput(command, streams) ? streams.in() : -1,
-          NewOutput(command, streams) ? streams.out() : -1};
+  return {InputIsRedirected(command, streams) ? streams.In() : -1,
+          OutputIsRedirected(command, streams) ? streams.Out() : -1};
 }
 
 // Starts the program a command names; its process id, or -1 after saying why
@@ -162,7 +162,7 @@ int RunAlone(const Command& command, Session& session) {
     return 0;
   }
   if (Builtin builtin = FindBuiltin(command.words.front())) {
-    return builtin(command, session, streams.out());
+    return builtin(command, session, streams.Out());
   }
   pid_t pid = StartProgram(command, streams, session);
   return pid < 0 ? kCommandFailed : Wait(pid);
@@ -175,7 +175,7 @@ pid_t StartInPipe(const Command& command, const Streams& streams, Session& sessi
   if (builtin == nullptr) {
     return StartProgram(command, streams, session);
   }
-  pid_t pid = ForkChild([&] { return builtin(command, session, streams.out()); });
+  pid_t pid = ForkChild([&] { return builtin(command, session, streams.Out()); });
   if (pid < 0) {
     CannotRun(command, errno);
   }

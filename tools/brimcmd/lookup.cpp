@@ -34,7 +34,7 @@ std::optional<std::string> FindProgram(std::string_view word, const Environment&
   }
   if (IsDosPath(word)) {
     HostName host = ResolveDosName(word, environment);
-    if (host.status.ok() && IsProgram(host.path)) {
+    if (host.status.Succeeded() && IsProgram(host.path)) {
       return host.path;
     }
     return std::nullopt;

@@ -40,7 +40,7 @@ class FindProgramTest : public ::testing::Test {
   std::string Host(const std::string& relative) const { return (root_ / relative).string(); }
 
   TestDirectory dir_{"lookup"};
-  const fs::path root_ = dir_.path();
+  const fs::path root_ = dir_.Path();
   fs::path old_;
   Environment environment_;
 };

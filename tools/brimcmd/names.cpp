@@ -10,7 +10,7 @@ HostName HostFile(std::string_view name, const Environment& environment, bool to
 std::string HostArgument(std::string_view argument, const Environment& environment) {
   if (IsDosPath(argument)) {
     HostName host = HostFile(argument, environment, true);
-    if (host.status.ok()) {
+    if (host.status.Succeeded()) {
       return host.path;
     }
   }

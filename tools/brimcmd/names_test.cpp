@@ -13,7 +13,7 @@ namespace {
 
 TEST(NamesTest, DosPathArgumentsBecomeHostPaths) {
   TestDirectory dir("names");
-  const fs::path& root = dir.path();
+  const fs::path& root = dir.Path();
   fs::create_directories(root / "msgs" / "tech");
   std::ofstream(root / "msgs" / "tech" / "2.msg") << "x";
   Environment environment = {"DOS_DRIVE_C=" + root.string()};
