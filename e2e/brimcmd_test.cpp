@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,63 @@ TEST_F(BrimcmdTest, FailedCopiesSayWhyAndChangeNothing) {
     EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n") << c.line;
   }
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+// Whoever may write an area may plant these in it; a copy run as root must
+// still write nothing outside it, wait for nothing and keep a read-only file.
+TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesAReadOnlyFile) {
+  fs::create_directories(root_ / "outside" / "dir");
+  Write("outside/secret", "secret\n");
+  ASSERT_EQ(::mkfifo(Host("node/FIFO.DAT").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root_ / "node" / "ZERO.DAT");
+  const fs::path lastread = root_ / "msgs" / "tech" / "Lastread";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string source;
+    std::string message;  // empty: copied
+    std::string after;    // Lastread's bytes afterwards; empty: the FIFO left as it was
+  } cases[] = {
+      {"a link to a file outside", [&] { fs::create_symlink(Host("outside/secret"), lastread); },
+       "BSWP.DAT", "", "template\n"},
+      {"a link to a directory outside",
+       [&] { fs::create_directory_symlink(Host("outside/dir"), lastread); }, "BSWP.DAT", "",
+       "template\n"},
+      {"a dangling link", [&] { fs::create_symlink(Host("outside/none"), lastread); }, "BSWP.DAT",
+       "", "template\n"},
+      {"a read-only file",
+       [&] {
+         Write("msgs/tech/Lastread", "old\n");
+         fs::permissions(lastread, fs::perms::owner_read | fs::perms::group_read);
+       },
+       "BSWP.DAT", "Access denied - C:\\MSGS\\TECH\\Lastread\n", "old\n"},
+      {"a FIFO as the destination", [&] { ::mkfifo(lastread.c_str(), 0600); }, "BSWP.DAT",
+       "Cannot replace what is not a file - C:\\MSGS\\TECH\\Lastread\n", ""},
+      {"a FIFO as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "FIFO.DAT",
+       "Cannot copy what is not a file - C:\\NODE\\FIFO.DAT\n", "old\n"},
+      {"a device as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "ZERO.DAT",
+       "Cannot copy what is not a file - C:\\NODE\\ZERO.DAT\n", "old\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(lastread);
+    c.plant();
+    std::string source = "C:\\NODE\\" + c.source;
+    Outcome outcome = Line("Copy " + source + " C:\\MSGS\\TECH\\Lastread");
+    EXPECT_EQ(outcome.status, c.message.empty() ? 0 : 1);
+    EXPECT_EQ(outcome.err, c.message);
+    EXPECT_EQ(Read("outside/secret"), "secret\n");
+    EXPECT_TRUE(fs::is_empty(root_ / "outside" / "dir"));
+    // The FIFO stays a FIFO, and is not to be read here either.
+    EXPECT_EQ(fs::is_fifo(fs::symlink_status(lastread)), c.after.empty());
+    if (!c.after.empty()) {
+      EXPECT_EQ(Read("msgs/tech/Lastread"), c.after);
+    }
+    if (c.message.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lastread)));
+    }
+    EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+  }
 }
 
 TEST_F(BrimcmdTest, ACopyThatCannotReadItsSourceLeavesTheOldFileWhole) {

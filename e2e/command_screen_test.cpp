@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "e2e/node_fixture.h"
 
@@ -13,8 +14,8 @@ namespace {
 // TMUX entry of an ancestor (the harness runs the program with a clean
 // environment). For the second preparatory command it leaves a sampler
 // behind that logs the flag again once the run has taken the screen back:
-// the run then waits in the open of AREAS.BBS, a FIFO, until the sampler
-// opens it too.
+// the run is then held in the first read of AREAS.BBS (the fault shim) until
+// the sampler lets it go on.
 constexpr const char* kInterpreter = R"sh(#!/bin/sh
 pid=$$
 while [ "$pid" -gt 1 ] && [ -z "$socket" ]; do
@@ -24,7 +25,7 @@ done
 flag() { tmux -S "$socket" display -p '#{cursor_flag}'; }
 echo "during $2 $(flag)" >> cursor.log
 if [ "$2" = "LOUD" ]; then
-  ( sleep 1; echo "after $(flag)" >> cursor.log; : > AREAS.BBS ) >/dev/null 2>&1 &
+  ( sleep 1; echo "after $(flag)" >> cursor.log; : > go ) >/dev/null 2>&1 &
 fi
 exit 3
 )sh";
@@ -33,11 +34,13 @@ class CommandScreenTest : public NodeTest {};
 
 TEST_F(CommandScreenTest, TheCursorShowsWhileTheInterpreterRunsAndHidesAfter) {
   Write("BSWP.CFG", "C:\\\r\nQUIET\r\nLOUD\r\nPURGE\r\n");
-  ASSERT_EQ(::mkfifo(Host("AREAS.BBS").c_str(), 0600), 0);
+  Write("AREAS.BBS", "My node\r\n");
   Write("interp.sh", kInterpreter);
   fs::permissions(Host("interp.sh"), fs::perms::owner_all);
 
-  TerminalRun run = RunBrimsweep({"COMSPEC=" + Host("interp.sh").string()});
+  std::vector<std::string> environment = HoldAreaListUntil("go");
+  environment.push_back("COMSPEC=" + Host("interp.sh").string());
+  TerminalRun run = RunBrimsweep(environment);
 
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 0);

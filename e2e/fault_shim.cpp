@@ -2,9 +2,12 @@
 // BRIM_FAULT_EIO_PATH fail with EIO from the byte offset BRIM_FAULT_EIO_OFFSET
 // on (0 when unset), as a disk with a bad sector there would fail them: a read
 // that starts before the offset returns the bytes up to it, one that starts
-// at or after it fails. The file is told by its device and inode, so whatever
-// name or directory the program opens it through, and however glibc routes
-// the open, it is caught. Opening, seeking and closing it work as usual.
+// at or after it fails. Reads from the file named by BRIM_FAULT_STALL_PATH
+// wait, as a slow disk would, until the file named by BRIM_FAULT_STALL_UNTIL
+// exists (30 seconds at most), so that a test can act while the program is
+// held there. Each file is told by its device and inode, so whatever name or
+// directory the program opens it through, and however glibc routes the open,
+// it is caught. Opening, seeking and closing it work as usual.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,14 +25,15 @@ namespace {
 
 constexpr int kMaxTrackedFd = 4096;
 std::atomic<bool> faulty[kMaxTrackedFd];
+std::atomic<bool> stalling[kMaxTrackedFd];
 
 template <typename F>
 F Next(const char* name) {
   return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
-bool IsTarget(int fd) {
-  const char* path = std::getenv("BRIM_FAULT_EIO_PATH");
+bool IsTarget(int fd, const char* variable) {
+  const char* path = std::getenv(variable);
   if (path == nullptr || fd < 0) {
     return false;
   }
@@ -41,9 +45,21 @@ bool IsTarget(int fd) {
 
 int Track(int fd) {
   if (fd >= 0 && fd < kMaxTrackedFd) {
-    faulty[fd] = IsTarget(fd);
+    faulty[fd] = IsTarget(fd, "BRIM_FAULT_EIO_PATH");
+    stalling[fd] = IsTarget(fd, "BRIM_FAULT_STALL_PATH");
   }
   return fd;
+}
+
+void StallIfAsked(int fd) {
+  if (fd < 0 || fd >= kMaxTrackedFd || !stalling[fd]) {
+    return;
+  }
+  const char* until = std::getenv("BRIM_FAULT_STALL_UNTIL");
+  struct stat st {};
+  for (int waited = 0; until != nullptr && ::stat(until, &st) != 0 && waited < 3000; ++waited) {
+    ::usleep(10000);
+  }
 }
 
 bool Faulty(int fd) {
@@ -160,6 +176,7 @@ int __openat64_2(int dirfd, const char* path, int flags) {
 
 ssize_t read(int fd, void* buffer, size_t count) {
   static auto next = Next<ReadFn>("read");
+  StallIfAsked(fd);
   if (!Faulty(fd)) {
     return next(fd, buffer, count);
   }
@@ -170,6 +187,7 @@ ssize_t read(int fd, void* buffer, size_t count) {
 // NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
 ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
   static auto next = Next<ReadChkFn>("__read_chk");
+  StallIfAsked(fd);
   if (!Faulty(fd)) {
     return next(fd, buffer, count, size);
   }
@@ -179,6 +197,7 @@ ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static auto next = Next<PreadFn>("pread");
+  StallIfAsked(fd);
   if (!Faulty(fd)) {
     return next(fd, buffer, count, offset);
   }
@@ -188,6 +207,7 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   static auto next = Next<PreadFn>("pread64");
+  StallIfAsked(fd);
   if (!Faulty(fd)) {
     return next(fd, buffer, count, offset);
   }
@@ -199,6 +219,7 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
 // faulty offset.
 ssize_t readv(int fd, const iovec* vectors, int count) {
   static auto next = Next<ReadvFn>("readv");
+  StallIfAsked(fd);
   if (Faulty(fd) &&
       Allowed(::lseek(fd, 0, SEEK_CUR), static_cast<size_t>(TotalLength(vectors, count))) !=
           TotalLength(vectors, count)) {
@@ -209,6 +230,7 @@ ssize_t readv(int fd, const iovec* vectors, int count) {
 
 ssize_t preadv(int fd, const iovec* vectors, int count, off_t offset) {
   static auto next = Next<PreadvFn>("preadv");
+  StallIfAsked(fd);
   if (Faulty(fd) && Allowed(offset, static_cast<size_t>(TotalLength(vectors, count))) !=
                         TotalLength(vectors, count)) {
     return Fail();
@@ -219,6 +241,7 @@ ssize_t preadv(int fd, const iovec* vectors, int count, off_t offset) {
 int close(int fd) {
   if (fd >= 0 && fd < kMaxTrackedFd) {
     faulty[fd] = false;
+    stalling[fd] = false;
   }
   static auto next = Next<CloseFn>("close");
   return next(fd);

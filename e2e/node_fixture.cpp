@@ -46,13 +46,16 @@ Files NodeTest::Snapshot(std::string_view relative) const {
 }
 
 TerminalCommand NodeTest::BrimsweepCommand(std::vector<std::string> environment) const {
-  bool own_interpreter = std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
-    return entry.starts_with("COMSPEC=");
-  });
-  environment.insert(environment.end(), {"TERM=tmux-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                                         "DOS_DRIVE_C=" + node_.string()});
-  if (!own_interpreter) {
-    environment.emplace_back("COMSPEC=" BRIMCMD_PATH);
+  const std::vector<std::string> defaults = {"TERM=tmux-256color", "LANG=C.UTF-8",
+                                             "PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + node_.string(),
+                                             std::string("COMSPEC=") + BRIMCMD_PATH};
+  std::vector<std::string> given = environment;
+  for (const std::string& entry : defaults) {
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    if (std::none_of(given.begin(), given.end(),
+                     [&](const std::string& own) { return own.starts_with(name); })) {
+      environment.push_back(entry);
+    }
   }
   return {{BRIMSWEEP_PATH}, environment, node_.string()};
 }
@@ -63,6 +66,13 @@ TerminalRun NodeTest::RunBrimsweep(std::vector<std::string> environment) const {
 
 DetachedRun NodeTest::RunBrimsweepDetached(std::vector<std::string> environment) const {
   return RunDetached(BrimsweepCommand(std::move(environment)));
+}
+
+std::vector<std::string> NodeTest::HoldAreaListUntil(std::string_view release) const {
+  // The shim stands before the sanitizer runtime.
+  return {std::string("LD_PRELOAD=") + FAULT_SHIM_PATH, "ASAN_OPTIONS=verify_asan_link_order=0",
+          "BRIM_FAULT_STALL_PATH=" + Host("AREAS.BBS").string(),
+          "BRIM_FAULT_STALL_UNTIL=" + Host(release).string()};
 }
 
 void NodeTest::ExpectHeader(const Screen& screen) {

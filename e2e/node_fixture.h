@@ -29,14 +29,20 @@ class NodeTest : public ::testing::Test {
   /// Every file under the node's directory `relative`, by its path there.
   Files Snapshot(std::string_view relative = "") const;
 
-  /// Brimsweep in the node's directory, with drive C: at the node's root and
-  /// COMSPEC naming brimcmd, unless `environment` names an interpreter of its
-  /// own; `environment` is added to those entries.
+  /// Brimsweep in the node's directory, with `environment` and, for each name
+  /// that it does not give, a default: drive C: at the node's root, COMSPEC
+  /// naming brimcmd, TERM, LANG and PATH.
   TerminalRun RunBrimsweep(std::vector<std::string> environment = {}) const;
   /// The same run with no terminal at all, as under cron.
   DetachedRun RunBrimsweepDetached(std::vector<std::string> environment = {}) const;
   /// The command line and environment of both.
   TerminalCommand BrimsweepCommand(std::vector<std::string> environment) const;
+
+  /// Environment entries that hold brimsweep in its first read of the node's
+  /// AREAS.BBS (through the fault shim) until the node's file `release`
+  /// exists: the run then has the screen, with the cursor hidden, and both
+  /// preparatory commands have run.
+  std::vector<std::string> HoldAreaListUntil(std::string_view release) const;
 
   /// Checks the header on rows 1 and 2.
   static void ExpectHeader(const Screen& screen);

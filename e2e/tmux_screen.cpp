@@ -42,6 +42,8 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+}  // namespace
+
 // One private tmux server, ended with the object.
 class TmuxServer {
  public:
@@ -67,6 +69,8 @@ class TmuxServer {
   static inline int next_number_ = 0;
   std::string socket_;
 };
+
+namespace {
 
 // `attrs` carries the attributes in force; its text is not used.
 void ApplySgr(ScreenCell& attrs, std::string_view params) {
@@ -127,6 +131,22 @@ void ApplySgr(ScreenCell& attrs, std::string_view params) {
   }
 }
 
+// The pane's screen and cursor as they stand.
+Screen CaptureScreen(const TmuxServer& tmux, int width, int height) {
+  Screen screen =
+      ParseCapture(tmux.Run({"capture-pane", "-p", "-e", "-N", "-t", "run"}), width, height);
+  std::istringstream cursor(
+      tmux.Run({"display", "-p", "-t", "run", "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
+  int x = -1;
+  int y = -1;
+  int flag = 0;
+  cursor >> x >> y >> flag;
+  screen.cursor_column = x + 1;
+  screen.cursor_row = y + 1;
+  screen.cursor_visible = flag == 1;
+  return screen;
+}
+
 }  // namespace
 
 const ScreenCell& Screen::At(int row, int column) const {
@@ -144,6 +164,15 @@ std::string Screen::Text(int row, int column, int length) const {
 
 std::string Screen::Row(int row) const {
   return Text(row, 1, width);
+}
+
+bool Screen::Shows(std::string_view text) const {
+  for (int row = 1; row <= height; ++row) {
+    if (Row(row).find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 Screen ParseCapture(std::string_view capture, int width, int height) {
@@ -232,17 +261,7 @@ TerminalRun RunInTerminal(const TerminalCommand& command) {
     }
     std::this_thread::sleep_for(kPollInterval);
   }
-  run.screen = ParseCapture(tmux.Run({"capture-pane", "-p", "-e", "-N", "-t", "run"}),
-                            command.width, command.height);
-  std::istringstream cursor(
-      tmux.Run({"display", "-p", "-t", "run", "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
-  int x = -1;
-  int y = -1;
-  int flag = 0;
-  cursor >> x >> y >> flag;
-  run.screen.cursor_column = x + 1;
-  run.screen.cursor_row = y + 1;
-  run.screen.cursor_visible = flag == 1;
+  run.screen = CaptureScreen(tmux, command.width, command.height);
   if (run.finished) {
     std::istringstream(ReadFile(rc)) >> run.exit_code;
   }
@@ -250,4 +269,44 @@ TerminalRun RunInTerminal(const TerminalCommand& command) {
   run.standard_error = ReadFile(err);
   std::filesystem::remove_all(files);
   return run;
+}
+
+ShellSession::ShellSession(int width, int height)
+    : tmux_(std::make_unique<TmuxServer>()), width_(width), height_(height) {
+  tmux_->Run({"new-session", "-d", "-s", "run", "-x", std::to_string(width), "-y",
+              std::to_string(height),
+              "env -i PS1='$ ' TERM=tmux-256color bash --norc --noprofile -i", ";", "set", "-g",
+              "window-size", "manual"});
+}
+
+ShellSession::~ShellSession() = default;
+
+void ShellSession::Type(std::string_view text) const {
+  tmux_->Run({"send-keys", "-t", "run", "-l", std::string(text)});
+}
+
+void ShellSession::Press(std::string_view key) const {
+  tmux_->Run({"send-keys", "-t", "run", std::string(key)});
+}
+
+void ShellSession::Resize(int width, int height) {
+  tmux_->Run(
+      {"resize-window", "-t", "run", "-x", std::to_string(width), "-y", std::to_string(height)});
+  width_ = width;
+  height_ = height;
+}
+
+Screen ShellSession::Capture() const {
+  return CaptureScreen(*tmux_, width_, height_);
+}
+
+bool ShellSession::WaitFor(const std::function<bool(const Screen&)>& ready) const {
+  auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+  while (!ready(Capture())) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return true;
 }

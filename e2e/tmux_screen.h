@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,8 @@ struct Screen {
   std::string Text(int row, int column, int length) const;
   /// The characters of the whole row.
   std::string Row(int row) const;
+  /// True when some row holds `text`.
+  bool Shows(std::string_view text) const;
 };
 
 /// Reads the output of `capture-pane -p -e -N` into a screen of `width` x
@@ -71,3 +75,33 @@ struct TerminalRun {
 /// private server, waits (bounded) until it has ended, and reads the screen
 /// and the cursor back. Only that server is ended afterwards.
 TerminalRun RunInTerminal(const TerminalCommand& command);
+
+class TmuxServer;
+
+/// An interactive shell (bash without start-up files, prompt "$ ") in a
+/// detached tmux session of exactly width x height on a private server, for
+/// tests that act on a program while it runs: job control, break keys, a
+/// resized terminal. Only that server is ended with the object.
+class ShellSession {
+ public:
+  ShellSession(int width, int height);
+  ~ShellSession();
+  ShellSession(const ShellSession&) = delete;
+  ShellSession& operator=(const ShellSession&) = delete;
+
+  /// Types `text` as it stands.
+  void Type(std::string_view text) const;
+  /// Presses the key that tmux names `key` ("Enter", "C-z", "C-\\").
+  void Press(std::string_view key) const;
+  /// Gives the terminal a new size.
+  void Resize(int width, int height);
+  /// The screen and the cursor as they stand now.
+  Screen Capture() const;
+  /// Waits, bounded, until `ready` holds for the screen; false when it never did.
+  bool WaitFor(const std::function<bool(const Screen&)>& ready) const;
+
+ private:
+  std::unique_ptr<TmuxServer> tmux_;
+  int width_;
+  int height_;
+};

@@ -1,5 +1,6 @@
 #include "platform/ansi_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -103,6 +104,42 @@ bool ContainsUtf8(std::string_view name) {
   return false;
 }
 
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[0m\x1b[?2026l";
+
+// Appends the cells flagged in `written` to `out`, each placed and coloured
+// from an unknown terminal state.
+void AppendCells(std::string& out, const Grid& grid, const std::vector<bool>& written,
+                 RenderStyle style) {
+  int last_row = style.rows > 0 ? std::min(style.rows, Grid::kRows) : Grid::kRows;
+  int last_column = style.columns > 0 ? std::min(style.columns, grid.width) : grid.width;
+  std::string sgr;
+  // Where the terminal's cursor stands after the last cell sent; 0 when not known.
+  int next_row = 0;
+  int next_column = 0;
+  for (int row = 1; row <= last_row; ++row) {
+    for (int column = 1; column <= last_column; ++column) {
+      std::size_t index = grid.Index(row, column);
+      if (!written[index]) {
+        continue;
+      }
+      if (row != next_row || column != next_column) {
+        out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+      }
+      const Cell& cell = grid.cells[index];
+      if (std::string cell_sgr = AttributeSequence(cell.attr, style.colour); cell_sgr != sgr) {
+        out += cell_sgr;
+        sgr = std::move(cell_sgr);
+      }
+      AppendGlyph(out, cell.ch, style.utf8);
+      // Past the last column sent, a terminal wider than the grid would go on
+      // and a narrower one would wrap: the next cell is placed afresh.
+      next_row = column < last_column ? row : 0;
+      next_column = column + 1;
+    }
+  }
+}
+
 }  // namespace
 
 bool LocaleIsUtf8(std::string_view lc_all, std::string_view lc_ctype, std::string_view lang) {
@@ -115,36 +152,19 @@ bool LocaleIsUtf8(std::string_view lc_all, std::string_view lc_ctype, std::strin
 }
 
 std::string RenderUpdate(const Grid& grid, const std::vector<bool>& written, RenderStyle style) {
-  std::string out;
-  std::string sgr;
-  // Where the terminal's cursor stands after the last cell sent; 0 when not known.
-  int next_row = 0;
-  int next_column = 0;
-  for (int row = 1; row <= Grid::kRows; ++row) {
-    for (int column = 1; column <= grid.width; ++column) {
-      std::size_t index = grid.Index(row, column);
-      if (!written[index]) {
-        continue;
-      }
-      if (out.empty()) {
-        out = "\x1b[?2026h";
-      }
-      if (row != next_row || column != next_column) {
-        out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-      }
-      const Cell& cell = grid.cells[index];
-      if (std::string cell_sgr = AttributeSequence(cell.attr, style.colour); cell_sgr != sgr) {
-        out += cell_sgr;
-        sgr = std::move(cell_sgr);
-      }
-      AppendGlyph(out, cell.ch, style.utf8);
-      // A terminal wider than the grid would go on past column W.
-      next_row = column < grid.width ? row : 0;
-      next_column = column + 1;
-    }
+  std::string out(kSyncBegin);
+  AppendCells(out, grid, written, style);
+  if (out.size() == kSyncBegin.size()) {
+    return {};
   }
-  if (!out.empty()) {
-    out += "\x1b[0m\x1b[?2026l";
-  }
+  out += kSyncEnd;
+  return out;
+}
+
+std::string RenderWhole(const Grid& grid, RenderStyle style) {
+  std::string out(kSyncBegin);
+  out += "\x1b[0m\x1b[2J";
+  AppendCells(out, grid, std::vector<bool>(grid.cells.size(), true), style);
+  out += kSyncEnd;
   return out;
 }

@@ -13,6 +13,11 @@ struct RenderStyle {
   bool colour = true;
   /// True: glyphs of bytes 1-31, 127 and 128-255 in UTF-8. False: "?" for them.
   bool utf8 = true;
+  /// The terminal's size in cells; 0 when not known. Cells beyond it are not
+  /// sent at all, so a terminal smaller than the grid never wraps a row onto
+  /// the next.
+  int columns = 0;
+  int rows = 0;
 };
 
 /// Whether the locale, taken from the first non-empty of LC_ALL, LC_CTYPE and
@@ -24,3 +29,9 @@ bool LocaleIsUtf8(std::string_view lc_all, std::string_view lc_ctype, std::strin
 /// synchronized output, each as a character with its attribute. The terminal
 /// is left with its attributes reset. Empty when no flag is set.
 std::string RenderUpdate(const Grid& grid, const std::vector<bool>& written, RenderStyle style);
+
+/// The bytes that show the whole grid afresh on a terminal whose contents are
+/// not known (after a resize, or after the program was stopped and went on):
+/// the terminal cleared with attributes reset, then every cell as RenderUpdate
+/// sends it, all in one synchronized output.
+std::string RenderWhole(const Grid& grid, RenderStyle style);

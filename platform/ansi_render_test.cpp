@@ -144,6 +144,50 @@ TEST(AnsiRenderTest, AWholeScreenIsSentAsCharacters) {
   EXPECT_EQ(out, expected);
 }
 
+// A terminal smaller than the grid: what lies beyond it is not sent, and the
+// cell after its last column is placed afresh instead of wrapping.
+TEST(AnsiRenderTest, CellsBeyondASmallerTerminalAreCut) {
+  Grid grid;
+  std::vector<bool> written(grid.cells.size(), false);
+  for (int column = 58; column <= 62; ++column) {
+    grid.At(3, column) = Cell{static_cast<std::uint8_t>('a' + column - 58), 0x07};
+    written[grid.Index(3, column)] = true;
+  }
+  grid.At(4, 1) = Cell{'z', 0x07};
+  written[grid.Index(4, 1)] = true;
+  grid.At(21, 1) = Cell{'q', 0x07};
+  written[grid.Index(21, 1)] = true;
+  RenderStyle small{true, true, 60, 20};
+  EXPECT_EQ(RenderUpdate(grid, written, small),
+            std::string(kBegin) + "\x1b[3;58H\x1b[0;37;40mabc\x1b[4;1Hz" + std::string(kEnd));
+  // Nothing within it: nothing sent.
+  std::vector<bool> outside(grid.cells.size(), false);
+  outside[grid.Index(22, 5)] = true;
+  outside[grid.Index(2, 70)] = true;
+  EXPECT_EQ(RenderUpdate(grid, outside, small), "");
+}
+
+TEST(AnsiRenderTest, AWholeRedrawClearsTheTerminalThenSendsEveryCellThatFits) {
+  Grid grid(40);
+  for (Cell& cell : grid.cells) {
+    cell = Cell{'.', 0x1F};
+  }
+  std::string expected = std::string(kBegin) + "\x1b[0m\x1b[2J";
+  for (int row = 1; row <= 2; ++row) {
+    expected += "\x1b[" + std::to_string(row) + ";1H";
+    if (row == 1) {
+      expected += "\x1b[0;97;44m";
+    }
+    expected += std::string(30, '.');
+  }
+  expected += kEnd;
+  EXPECT_EQ(RenderWhole(grid, {true, true, 30, 2}), expected);
+  // A terminal larger than the grid gets the whole grid, the rest cleared.
+  std::string whole = RenderWhole(grid, {true, true, 132, 50});
+  EXPECT_TRUE(whole.starts_with(std::string(kBegin) + "\x1b[0m\x1b[2J\x1b[1;1H")) << whole;
+  EXPECT_NE(whole.find("\x1b[25;1H" + std::string(40, '.') + std::string(kEnd)), std::string::npos);
+}
+
 TEST(LocaleIsUtf8Test, FirstNonEmptyDecides) {
   struct Case {
     std::string_view lc_all;

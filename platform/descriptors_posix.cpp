@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 namespace {
 
@@ -15,6 +18,176 @@ mode_t NewFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+constexpr std::array<int, 4> kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The named new file that a signal must remove; read by the handler, so a
+// plain buffer with a flag set only once the buffer holds the whole path.
+char pending_path[PATH_MAX];
+volatile std::sig_atomic_t pending = 0;
+std::array<struct sigaction, kEndSignals.size()> previous{};
+
+extern "C" void RemovePendingAndEnd(int signal_number) {
+  if (pending != 0) {
+    ::unlink(pending_path);
+  }
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  // Blocked while this handler runs, the signal arrives as soon as it returns.
+  raise(signal_number);
+}
+
+// Guards `path` against the end signals until Unguard; false when it is too
+// long to keep.
+bool Guard(const std::string& path) {
+  if (path.size() >= sizeof pending_path) {
+    return false;
+  }
+  std::memcpy(pending_path, path.c_str(), path.size() + 1);
+  pending = 1;
+  struct sigaction action {};
+  action.sa_handler = RemovePendingAndEnd;
+  sigfillset(&action.sa_mask);
+  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
+    sigaction(kEndSignals[i], nullptr, &previous[i]);
+    // An ignored signal ends nothing, so leaves nothing to remove.
+    if (previous[i].sa_handler != SIG_IGN) {
+      sigaction(kEndSignals[i], &action, nullptr);
+    }
+  }
+  return true;
+}
+
+void Unguard() {
+  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
+    sigaction(kEndSignals[i], &previous[i], nullptr);
+  }
+  pending = 0;
+}
+
+constexpr std::string_view kNameLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+std::string FreshName(const std::string& directory) {
+  static std::mt19937 random{std::random_device{}()};
+  std::string name = directory + "/.brim-";
+  for (int i = 0; i < 6; ++i) {
+    name += kNameLetters[random() % kNameLetters.size()];
+  }
+  return name;
+}
+
+// A new file written beside `target`, to take its place: unnamed while it is
+// written where the file system allows (O_TMPFILE), so that no interrupt,
+// SIGKILL included, can leave it behind but in the window of the link and
+// rename that put it in place; else under a hidden name of its own. While it
+// has a name, a break, quit, hang-up or termination signal removes it before
+// the process ends by the signal. One at a time per process.
+class NewFile {
+ public:
+  // Fd() is negative, with errno set, when the file cannot be made.
+  NewFile(const std::string& target, mode_t mode);
+  // Removes a named file that was not put in place.
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  int Fd() const { return fd_; }
+
+  // Flushes the file to the disk, closes it and renames it over the target.
+  // Gives 0, or the errno of the step that failed.
+  int Commit();
+
+ private:
+  std::string target_;
+  std::string directory_;
+  std::string named_;  // the file's path while it has one
+  int fd_ = -1;
+};
+
+NewFile::NewFile(const std::string& target, mode_t mode) : target_(target) {
+  std::filesystem::path directory = std::filesystem::path(target).parent_path();
+  directory_ = directory.empty() ? "." : directory.string();
+  // Naming the unnamed file later goes through /proc; without it, the
+  // file is named from the start.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    fd_ = ::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      return;
+    }
+  }
+  // Guarded before it exists, so that no moment is left in which a signal
+  // could end the process with the file made and not yet removable.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = FreshName(directory_);
+    if (!Guard(name)) {
+      errno = ENAMETOOLONG;
+      return;
+    }
+    fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      named_ = name;
+      return;
+    }
+    int err = errno;
+    Unguard();
+    errno = err;
+    if (err != EEXIST) {
+      return;
+    }
+  }
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+  if (!named_.empty()) {
+    ::unlink(named_.c_str());
+    Unguard();
+  }
+}
+
+int NewFile::Commit() {
+  // The contents reach the disk before the rename: else a crash soon after it
+  // could leave the name on an empty or partly written file.
+  if (::fsync(fd_) != 0) {
+    return errno;
+  }
+  if (named_.empty()) {
+    // The name is made only now, so that the window in which SIGKILL could
+    // leave it behind is this one link and the rename after it.
+    std::string proc_path = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; named_.empty(); ++attempt) {
+      std::string name = FreshName(directory_);
+      if (!Guard(name)) {
+        return ENAMETOOLONG;
+      }
+      if (::linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        named_ = name;
+      } else {
+        int err = errno;
+        Unguard();
+        if (err != EEXIST || attempt == 100) {
+          return err;
+        }
+      }
+    }
+  }
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    return errno;
+  }
+  if (::rename(named_.c_str(), target_.c_str()) != 0) {
+    return errno;
+  }
+  named_.clear();
+  Unguard();
+  return 0;
 }
 
 }  // namespace
@@ -61,40 +234,30 @@ int Transfer(int in, int out, bool* reading) {
 }
 
 Replacement ReplaceFile(const std::string& target, const std::function<int(int fd)>& fill) {
+  // What stands at the name itself: a link there is replaced like any other
+  // name, and what it leads to is neither written nor looked at.
   struct stat old {};
-  bool exists = ::stat(target.c_str(), &old) == 0;
-  std::filesystem::path directory = std::filesystem::path(target).parent_path();
-  std::string temp = (directory.empty() ? std::string(".") : directory.string()) + "/.brim-XXXXXX";
-  Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
-  if (out.Get() < 0) {
+  bool exists = ::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+  mode_t mode = exists ? old.st_mode & 07777 : NewFileMode();
+  NewFile out(target, mode);
+  if (out.Fd() < 0) {
     return {errno, true};
   }
-
-  int err = fill(out.Get());
-  if (err == 0 && ::fchmod(out.Get(), exists ? old.st_mode & 07777 : NewFileMode()) != 0) {
+  int err = fill(out.Fd());
+  // The mode given at creation went through the umask.
+  if (err == 0 && ::fchmod(out.Fd(), mode) != 0) {
     err = errno;
   }
   if (err == 0 && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     // Only a privileged process can give the file back to its owner; the
     // contents matter more than the owner, so a refusal is no failure.
-    static_cast<void>(::fchown(out.Get(), old.st_uid, old.st_gid));
+    static_cast<void>(::fchown(out.Fd(), old.st_uid, old.st_gid));
   }
-  // The contents reach the disk before the rename: else a crash soon after it
-  // could leave the new name on an empty or partly written file.
-  if (err == 0 && ::fsync(out.Get()) != 0) {
-    err = errno;
-  }
-  if (err == 0 && ::close(out.Release()) != 0) {
-    err = errno;
-  }
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
+  if (err == 0) {
+    err = out.Commit();
   }
   // The directory is not flushed: that would only make the rename itself
   // last, while a crash before the file system commits it leaves the old file,
   // whole, which is as good. It cost about a tenth of every copy.
-  if (err != 0) {
-    ::unlink(temp.c_str());
-  }
   return {err, false};
 }

@@ -39,10 +39,18 @@ struct Replacement {
 };
 
 /// Replaces the host file `target` whole, or leaves it as it was: `fill`
-/// writes the new contents to a new temporary file in the same directory and
-/// gives 0 or an errno. That file takes the old one's permissions (and its
-/// owner, where the process may give it) or, for a new file, 0666 less the
-/// umask; it is flushed to the disk and renamed over `target`. The rename is
-/// not flushed: after a crash the file may be the old one, never a part of
-/// the new one. On failure the temporary file is removed.
+/// writes the new contents to a new file in the same directory and gives 0
+/// or an errno. That file takes the old one's permissions (and its owner,
+/// where the process may give it) or, for a new file, 0666 less the umask; it
+/// is flushed to the disk and renamed over `target`. A link at `target` is
+/// replaced itself: what it leads to is never written. The rename is not
+/// flushed: after a crash the file may be the old one, never a part of the
+/// new one.
+///
+/// Nothing is left behind by any interrupt: where the file system allows,
+/// the new file has no name until just before the rename (O_TMPFILE), so
+/// that even SIGKILL can leave it only in the window of that link and rename;
+/// elsewhere it has a hidden name (".brim-XXXXXX") from the start. While it
+/// has a name, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove it before the
+/// process ends by the signal. On failure it is removed.
 Replacement ReplaceFile(const std::string& target, const std::function<int(int fd)>& fill);

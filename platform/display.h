@@ -47,6 +47,9 @@ class Display {
 
   /// Shows the cells of `grid` whose flag in `written` is set, each with its
   /// character and attribute, whether or not it differs from what is shown.
+  /// When the screen has changed under the program (a terminal resized, or
+  /// the program stopped and continued), shows the whole grid afresh instead,
+  /// cut to what the screen holds.
   virtual void Update(const Grid& grid, const std::vector<bool>& written) = 0;
 
   /// Places the platform cursor at `row`, `column` and shows it.

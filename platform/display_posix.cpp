@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 
 #include "platform/ansi_render.h"
 #include "platform/descriptors_posix.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-TerminalHandBack published_terminal = {-1, 1, 1};
+TerminalHandBack published_terminal = {-1, 1, 1, 0};
 
 std::string ValueOf(const Environment& environment, std::string_view name) {
   return std::string(EnvironmentValue(environment, name).value_or(""));
@@ -28,6 +29,7 @@ class TerminalDisplay final : public Display {
     style_.colour = ModeShowsColour(VideoMode());
     style_.utf8 = LocaleIsUtf8(ValueOf(environment, "LC_ALL"), ValueOf(environment, "LC_CTYPE"),
                                ValueOf(environment, "LANG"));
+    std::tie(style_.columns, style_.rows) = Size();
     published_terminal.fd = fd_;
   }
 
@@ -39,11 +41,7 @@ class TerminalDisplay final : public Display {
     close(fd_);
   }
 
-  int VideoMode() override {
-    winsize size{};
-    int columns = ioctl(fd_, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-    return TerminalVideoMode(columns, no_color_, term_, true);
-  }
+  int VideoMode() override { return TerminalVideoMode(Size().first, no_color_, term_, true); }
 
   // Asking the terminal (CSI 6n) means reading its answer from the tty, which
   // needs raw mode and a timeout, and would swallow keys typed ahead for the
@@ -51,8 +49,16 @@ class TerminalDisplay final : public Display {
   // anything, so the top-left corner serves as well.
   std::pair<int, int> StartCursor() override { return {1, 1}; }
 
+  // The terminal's size is asked for at every update: a resize, also one
+  // made while a command had the screen, then shows the whole grid afresh at
+  // the new size rather than leaving stray cells or wrapped rows behind.
   void Update(const Grid& grid, const std::vector<bool>& written) override {
-    WriteAll(fd_, RenderUpdate(grid, written, style_));
+    auto [columns, rows] = Size();
+    bool whole = published_terminal.redraw != 0 || columns != style_.columns || rows != style_.rows;
+    style_.columns = columns;
+    style_.rows = rows;
+    published_terminal.redraw = 0;
+    WriteAll(fd_, whole ? RenderWhole(grid, style_) : RenderUpdate(grid, written, style_));
   }
 
   void ShowCursor(int row, int column) override {
@@ -60,7 +66,7 @@ class TerminalDisplay final : public Display {
     WriteAll(fd_, std::string_view(bytes, FormatHandBack(bytes, row, column)));
   }
 
-  void HideCursor() override { WriteAll(fd_, "\x1b[?25l"); }
+  void HideCursor() override { WriteAll(fd_, kHideCursor); }
 
   void NoteCursor(int row, int column) override {
     published_terminal.row = row;
@@ -77,6 +83,15 @@ class TerminalDisplay final : public Display {
   int fd_;
   std::string no_color_;
   std::string term_;
+  // Columns and rows; 0 for what the terminal does not tell (a new pty says 0x0).
+  std::pair<int, int> Size() const {
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) != 0) {
+      return {0, 0};
+    }
+    return {size.ws_col, size.ws_row};
+  }
+
   RenderStyle style_;
 };
 

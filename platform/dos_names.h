@@ -72,7 +72,11 @@ std::optional<std::string> FindHostEntry(const std::string& directory, std::stri
 ///   DOS_DRIVE_X (X in upper case); a drive with no such entry is an invalid
 ///   drive. A drive's name starts at that directory, rooted or not.
 /// - Each component is found by FindHostEntry, trying each NameMatch in turn.
-///   "." and ".." keep their host meaning.
+///   "." stays where it is; ".." goes back to the directory that the name
+///   came from, never through a host link to another place. A name without
+///   a root may climb above the current directory, but when a drive holds
+///   that directory, no higher than the drive's root (else path not found):
+///   no name leads out of its drive.
 /// - A component on the way that is missing or no directory gives path not
 ///   found; a missing last component gives file not found.
 HostName ResolveDosName(std::string_view dos_name, const Environment& environment);

@@ -1,9 +1,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/dos_names.h"
 
@@ -101,6 +105,35 @@ std::optional<std::pair<std::string, Kind>> Find(const std::string& directory,
   return std::make_pair(std::move(path), kind);
 }
 
+// How many directories the current directory lies below the root of the
+// drive that holds it (the deepest root when drives nest), or nullopt when no
+// drive holds it.
+std::optional<std::size_t> DepthInItsDrive(const Environment& environment) {
+  std::error_code error;
+  std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) {
+    return std::nullopt;
+  }
+  std::optional<std::size_t> depth;
+  std::size_t deepest_root = 0;
+  for (std::string_view entry : environment) {
+    if (!entry.starts_with("DOS_DRIVE_") || entry.size() < 13 || entry[11] != '=') {
+      continue;
+    }
+    std::filesystem::path root = std::filesystem::canonical(entry.substr(12), error);
+    if (error) {
+      continue;
+    }
+    auto [root_end, here_at] = std::mismatch(root.begin(), root.end(), here.begin(), here.end());
+    if (root_end != root.end() || (depth && root.native().size() <= deepest_root)) {
+      continue;
+    }
+    depth = static_cast<std::size_t>(std::distance(here_at, here.end()));
+    deepest_root = root.native().size();
+  }
+  return depth;
+}
+
 HostName Resolve(std::string_view name, const Environment& environment, bool to_create) {
   std::optional<DosName> parsed = ParseDosName(name);
   if (!parsed) {
@@ -121,22 +154,45 @@ HostName Resolve(std::string_view name, const Environment& environment, bool to_
   }
 
   Kind kind = KindOf(path);
+  // ".." goes back to the directory the name came from, as on DOS, where no
+  // link leads elsewhere: the host never sees a ".." that a link could carry
+  // out of the drive. The length of `path` before each component entered:
+  std::vector<std::size_t> entered;
+  // How far a name without a root has climbed above the current directory.
+  std::size_t climbed = 0;
   for (std::size_t i = 0; i < parsed->components.size(); ++i) {
     std::string_view component = parsed->components[i];
     bool last = i + 1 == parsed->components.size();
     if (kind != Kind::kDirectory) {
       return {CallResult::System(DosCode::kPathNotFound), {}};
     }
+    if (component == ".") {
+      continue;
+    }
+    if (component == ".." && !entered.empty()) {
+      path.resize(entered.back());
+      entered.pop_back();
+      kind = Kind::kDirectory;
+      continue;
+    }
+    if (component == "..") {
+      // Only a name relative to the current directory gets here (ParseDosName
+      // refuses the others); within a drive it may climb no higher than the
+      // drive's root.
+      std::optional<std::size_t> depth = DepthInItsDrive(environment);
+      if (depth && ++climbed > *depth) {
+        return {CallResult::System(DosCode::kPathNotFound), {}};
+      }
+      path = Join(path, "..");
+      continue;
+    }
     std::optional<std::pair<std::string, Kind>> found;
     for (NameMatch match : kMatchOrder) {
-      // "." and ".." are no names to look up in another case.
-      if (match != NameMatch::kExact && (component == "." || component == "..")) {
-        break;
-      }
       if ((found = Find(path, component, match))) {
         break;
       }
     }
+    entered.push_back(path.size());
     if (found) {
       path = std::move(found->first);
       kind = found->second;
@@ -148,7 +204,7 @@ HostName Resolve(std::string_view name, const Environment& environment, bool to_
       return {CallResult::System(DosCode::kFileNotFound), {}};
     }
   }
-  return {CallResult::Ok(), path};
+  return {CallResult::Ok(), path.empty() ? "." : path};
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(DosNamesTest, FindsComponentsWhateverTheirCase) {
       {"C:\\MSGS\\TECH\\2.MSG", "msgs/tech/2.msg"},
       {"c:/msgs/Tech/2.msg", "msgs/tech/2.msg"},
       {"C:\\\\MSGS\\\\TECH\\", "msgs/tech"},
-      {"C:\\MSGS\\.\\TECH\\..\\TECH\\2.MSG", "msgs/./tech/../tech/2.msg"},
+      {"C:\\MSGS\\.\\TECH\\..\\TECH\\2.MSG", "msgs/tech/2.msg"},
       // An exact match wins, then the name in lower case; among other case
       // variants, the first in byte order.
       {"C:\\NODE\\bswp.dat", "Node/bswp.dat"},
@@ -144,6 +144,43 @@ TEST_F(DosNamesTest, NamesWithoutADriveStartAtTheCurrentOrRootDirectory) {
   HostName absolute = ResolveDosName(Host("msgs\\TECH\\2.MSG"), environment_);
   EXPECT_TRUE(absolute.status.Succeeded());
   EXPECT_EQ(absolute.path, Host("msgs/tech/2.msg"));
+}
+
+// ".." is taken back within the name, so a link on the way cannot carry it
+// elsewhere, and a name relative to a directory in a drive stops at the
+// drive's root.
+TEST_F(DosNamesTest, DotDotNeverLeavesTheDrive) {
+  fs::create_directories(root_ / "outside");
+  fs::create_directories(root_ / "drive/msgs/tech");
+  fs::create_directory_symlink(root_ / "outside", root_ / "drive/msgs/away");
+  Environment environment = {"DOS_DRIVE_C=" + Host("drive")};
+  fs::path old = fs::current_path();
+  struct Case {
+    const char* cwd;
+    const char* dos_name;
+    int code;  // 0: found, at `host`
+    const char* host;
+  } cases[] = {
+      {"drive", "C:\\MSGS\\AWAY\\..\\TECH", 0, "drive/msgs/tech"},
+      {"drive", "C:\\MSGS\\AWAY\\..\\..\\..", 3, ""},
+      {"drive/msgs/tech", "..\\..", 0, "../.."},
+      {"drive/msgs/tech", "..\\..\\..", 3, ""},
+      {"drive/msgs/tech", "..\\..\\..\\OUTSIDE", 3, ""},
+      {"drive", "..", 3, ""},
+      {"drive", "MSGS\\..", 0, "."},
+      // Outside every drive, a relative name is the host's own.
+      {"outside", "..\\DRIVE", 0, "../drive"},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(root_ / c.cwd);
+    HostName found = ResolveDosName(c.dos_name, environment);
+    fs::current_path(old);
+    EXPECT_EQ(found.status.system_code, c.code) << c.cwd << " " << c.dos_name;
+    if (c.code == 0) {
+      EXPECT_TRUE(found.status.Succeeded()) << c.dos_name;
+      EXPECT_EQ(found.path, c.dos_name[1] == ':' ? Host(c.host) : c.host) << c.dos_name;
+    }
+  }
 }
 
 TEST_F(DosNamesTest, ANewFileKeepsItsNameAsWritten) {

@@ -7,7 +7,6 @@ CallResult CallResultFromErrno(int err) {
     case ENOENT:
       return CallResult::System(DosCode::kFileNotFound);
     case ENOTDIR:
-    case ENAMETOOLONG:
       return CallResult::System(DosCode::kPathNotFound);
     case EACCES:
     case EPERM:

@@ -16,7 +16,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   /// Opens the file named by the DOS-style `name` for reading only; never
-  /// creates it. On success `*handle` names the open file.
+  /// creates it, never waits. Only a plain file opens: a directory, a FIFO, a
+  /// socket or a device is refused at once with access denied (code 5). On
+  /// success `*handle` names the open file.
   virtual CallResult Open(std::string_view name, int* handle) = 0;
 
   /// The file's length in bytes, learnt by moving to its end and back to its

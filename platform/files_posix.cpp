@@ -44,20 +44,28 @@ class HostFileSystem final : public FileSystem {
     if (!host.status.Succeeded()) {
       return host.status;
     }
+    // Without O_NONBLOCK a FIFO with no writer would hold the open, and so
+    // the whole run, for good; O_NOCTTY keeps a terminal named here from
+    // becoming the run's controlling terminal.
     int fd = -1;
     do {
-      fd = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = ::open(host.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       return FromErrno();
     }
-    // A directory opens for reading here but never on DOS.
+    // Only a plain file is read. A directory opens for reading here but never
+    // on DOS; a FIFO, a socket or a device could stall a read or never end,
+    // so each is refused as DOS refuses a directory: access denied. The check
+    // is made on what was opened, so a name swapped after the lookup changes
+    // nothing. On a plain file O_NONBLOCK has no effect on reads.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      CallResult result =
-          S_ISDIR(st.st_mode) ? CallResult::System(DosCode::kAccessDenied) : FromErrno();
+    CallResult refused = ::fstat(fd, &st) != 0  ? FromErrno()
+                         : !S_ISREG(st.st_mode) ? CallResult::System(DosCode::kAccessDenied)
+                                                : CallResult::Ok();
+    if (!refused.Succeeded()) {
       ::close(fd);
-      return result;
+      return refused;
     }
     open_[fd] = Chunk{};
     *handle = fd;

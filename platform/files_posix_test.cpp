@@ -69,6 +69,9 @@ TEST_F(HostFilesTest, OpensWhateverTheCaseAndReadsTheBytes) {
 }
 
 TEST_F(HostFilesTest, RefusalsGiveTheErrorsTheRunReports) {
+  // Neither a FIFO without a writer nor a device may hold the open.
+  ASSERT_EQ(::mkfifo((root_ / "node/fifo.cfg").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root_ / "node/zero.cfg");
   struct Case {
     std::string name;
     int error;
@@ -79,6 +82,8 @@ TEST_F(HostFilesTest, RefusalsGiveTheErrorsTheRunReports) {
       {"Q:\\NODE\\BSWP.CFG", 53},  // a drive with no mapping
       {"C:\\NODE\\MSGS\\TECH", 75},
       {"C:\\NODE", 75},
+      {"C:\\NODE\\FIFO.CFG", 75},
+      {"C:\\NODE\\ZERO.CFG", 75},
       {std::string("C:\\NODE\\BSWP.CFG\0X", 18), 53},
   };
   for (const Case& c : cases) {

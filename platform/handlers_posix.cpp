@@ -10,37 +10,93 @@
 
 namespace {
 
-constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+// Only async-signal-safe calls in the handlers.
 
-// Only async-signal-safe calls from here on: the terminal is given back, then
-// the signal ends the program as it would have without us.
-extern "C" void GiveBackAndEnd(int signal_number) {
-  int saved_errno = errno;
+void GiveBack() {
   const TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
     char bytes[kHandBackSize];
     WriteAll(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
   }
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
+}
+
+// The cursor hidden again, and the whole screen drawn afresh at the next
+// update: whatever ran meanwhile may have written over it.
+void TakeAgain() {
+  TerminalHandBack& terminal = PublishedTerminal();
+  if (int fd = terminal.fd; fd >= 0) {
+    WriteAll(fd, kHideCursor);
+  }
+  terminal.redraw = 1;
+}
+
+void SetAction(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+// The terminal is given back, then the signal ends the program as it would
+// have without us.
+extern "C" void GiveBackAndEnd(int signal_number) {
+  int saved_errno = errno;
+  GiveBack();
+  SetAction(signal_number, SIG_DFL);
   // Blocked while this handler runs, the signal arrives as soon as it returns.
   raise(signal_number);
   errno = saved_errno;
 }
 
+// A stop request (Ctrl+Z): the terminal is given back, the program stops as
+// it would have without us, and once it goes on it takes the terminal again.
+// A process group that the shell has left is not stopped at all; taking the
+// terminal again here covers that case too.
+extern "C" void GiveBackAndStop(int signal_number) {
+  int saved_errno = errno;
+  GiveBack();
+  SetAction(signal_number, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  sigset_t before;
+  sigprocmask(SIG_UNBLOCK, &stop, &before);
+  raise(signal_number);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  SetAction(signal_number, GiveBackAndStop);
+  TakeAgain();
+  errno = saved_errno;
+}
+
+// Continued after a stop that no handler saw (SIGSTOP).
+extern "C" void TakeAgainOnContinue(int /*signal_number*/) {
+  int saved_errno = errno;
+  TakeAgain();
+  errno = saved_errno;
+}
+
+struct Handled {
+  int signal_number;
+  void (*handler)(int);
+};
+
+constexpr std::array<Handled, 6> kHandled = {{
+    {SIGINT, GiveBackAndEnd},
+    {SIGTERM, GiveBackAndEnd},
+    {SIGHUP, GiveBackAndEnd},
+    {SIGQUIT, GiveBackAndEnd},
+    {SIGTSTP, GiveBackAndStop},
+    {SIGCONT, TakeAgainOnContinue},
+}};
+
 class SignalHandlers final : public Handlers {
  public:
   void Install() override {
-    struct sigaction action {};
-    action.sa_handler = GiveBackAndEnd;
-    sigfillset(&action.sa_mask);
-    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-      sigaction(kEndSignals[i], nullptr, &previous_[i]);
+    for (std::size_t i = 0; i < kHandled.size(); ++i) {
+      sigaction(kHandled[i].signal_number, nullptr, &previous_[i]);
       // A signal ignored at start stays ignored, as nohup asks for SIGHUP.
       if (previous_[i].sa_handler != SIG_IGN) {
-        sigaction(kEndSignals[i], &action, nullptr);
+        SetAction(kHandled[i].signal_number, kHandled[i].handler);
       }
     }
     installed_ = true;
@@ -50,14 +106,14 @@ class SignalHandlers final : public Handlers {
     if (!installed_) {
       return;
     }
-    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-      sigaction(kEndSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < kHandled.size(); ++i) {
+      sigaction(kHandled[i].signal_number, &previous_[i], nullptr);
     }
     installed_ = false;
   }
 
  private:
-  std::array<struct sigaction, kEndSignals.size()> previous_{};
+  std::array<struct sigaction, kHandled.size()> previous_{};
   bool installed_ = false;
 };
 

@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <string>
 
+#include "platform/descriptors_posix.h"
 #include "platform/handlers.h"
 #include "platform/terminal_posix.h"
 
@@ -22,6 +25,9 @@ Ending InChild(void (*body)()) {
   EXPECT_EQ(pipe(fds), 0);
   pid_t pid = fork();
   if (pid == 0) {
+    // SIGQUIT would leave a core file.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     close(fds[0]);
     PublishedTerminal().fd = fds[1];
     PublishedTerminal().row = 7;
@@ -58,6 +64,7 @@ TEST(SignalHandlersTest, GiveTheTerminalBackThenEndByTheSignal) {
       {SIGINT, InstallAndRaise<SIGINT>},
       {SIGTERM, InstallAndRaise<SIGTERM>},
       {SIGHUP, InstallAndRaise<SIGHUP>},
+      {SIGQUIT, InstallAndRaise<SIGQUIT>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal_number);
@@ -76,6 +83,51 @@ TEST(SignalHandlersTest, WithdrawPutsTheEarlierHandlingBack) {
   });
   EXPECT_EQ(ending.signal_number, SIGTERM);
   EXPECT_EQ(ending.terminal, "");
+}
+
+std::string ReadAvailable(int fd) {
+  std::string bytes;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+// Ctrl+Z: the terminal goes back before the stop and is taken again, the
+// cursor hidden and a redraw asked for, once the program goes on.
+TEST(SignalHandlersTest, AStopGivesTheTerminalBackUntilTheProgramGoesOn) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // A group of its own whose parent is in the session: a stop takes hold.
+    setpgid(0, 0);
+    close(fds[0]);
+    PublishedTerminal().fd = fds[1];
+    PublishedTerminal().row = 7;
+    PublishedTerminal().column = 12;
+    OpenPlatformHandlers()->Install();
+    raise(SIGTSTP);
+    std::string after = PublishedTerminal().redraw != 0 ? "|redraw" : "|no redraw";
+    WriteAll(fds[1], after);
+    _exit(0);
+  }
+  close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(ReadAvailable(fds[0]), kHandBack);
+
+  kill(pid, SIGCONT);
+  waitpid(pid, &status, 0);
+  fcntl(fds[0], F_SETFL, 0);
+  std::string after = ReadAvailable(fds[0]);
+  close(fds[0]);
+  EXPECT_TRUE(WIFEXITED(status));
+  // Hidden by the stop's own handler, then once more by the continue's.
+  EXPECT_EQ(after, std::string(kHideCursor) + std::string(kHideCursor) + "|redraw");
 }
 
 // Started under nohup, a hang-up must not end the run.

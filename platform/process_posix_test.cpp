@@ -85,6 +85,8 @@ TEST_F(ProcessStarterTest, FailedStartsGiveTheirDosCodes) {
       {"", 2},
       {(dir / "Bin").string(), 5},
       {(dir / "noformat").string(), 11},
+      // Too long for the host: not a missing directory.
+      {std::string(5000, 'x'), 0},
   };
   if (::geteuid() != 0) {
     // Root may open anything, but runs only what has an execute bit.

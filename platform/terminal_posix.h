@@ -2,14 +2,19 @@
 
 #include <csignal>
 #include <cstddef>
+#include <string_view>
 
-/// What a signal handler needs to give the terminal back: the controlling
-/// terminal's descriptor (-1 while there is none) and the console cursor.
-/// The display writes it; the handlers only read it.
+/// What a signal handler needs to give the terminal back and take it again:
+/// the controlling terminal's descriptor (-1 while there is none) and the
+/// console cursor, which the display writes and the handlers only read; and
+/// `redraw`, which a handler sets when what the terminal shows can no longer
+/// be trusted (the program was stopped and went on), and the display clears
+/// when it has drawn the whole screen afresh.
 struct TerminalHandBack {
   volatile std::sig_atomic_t fd;
   volatile std::sig_atomic_t row;
   volatile std::sig_atomic_t column;
+  volatile std::sig_atomic_t redraw;
 };
 
 /// This process's one record.
@@ -22,3 +27,6 @@ inline constexpr std::size_t kHandBackSize = 64;
 /// ended, attributes reset, the cursor placed at `row`, `column` and shown.
 /// Returns their count. Async-signal-safe.
 std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column);
+
+/// The bytes that hide the terminal's cursor.
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";

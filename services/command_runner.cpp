@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::size_t kMaxCommandText = 255;
-
-}  // namespace
-
 std::string BuildCommandTail(std::string_view text) {
   std::string tail;
   if (text.empty()) {
@@ -58,7 +52,9 @@ void CommandRunner::RunCommandLine(std::string_view text, Site site) {
   if (!interpreter) {
     errors_.Raise(kIllegalFunctionCall, site);
   }
-  std::string tail = BuildCommandTail(text.substr(0, std::min(text.size(), kMaxCommandText)));
+  // The text goes whole: cut short, a cleaning command would lose its area's
+  // path and its " >nul" and run on another directory.
+  std::string tail = BuildCommandTail(text);
 
   handlers_.Withdraw();
   console_.ReleaseScreen();

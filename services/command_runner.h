@@ -10,11 +10,11 @@
 #include "services/console.h"
 #include "services/errors.h"
 
-/// The command tail for a command text (already cut to 255 characters): a
-/// count byte, "/C", a blank, the text, a carriage return and a zero byte; for
-/// an empty text, a count of 0, a carriage return and a zero byte. The count is
-/// the text's length plus 3, at most 255: a text of more than 252 characters
-/// is still carried whole, and its end is found by the carriage return.
+/// The command tail for a command text of any length: a count byte, "/C", a
+/// blank, the text, a carriage return and a zero byte; for an empty text, a
+/// count of 0, a carriage return and a zero byte. The count is the text's
+/// length plus 3, at most 255: a text of more than 252 characters is still
+/// carried whole, and its end is found by the carriage return.
 std::string BuildCommandTail(std::string_view text);
 
 /// The command interpreter's name from the first entry whose first seven
@@ -30,7 +30,7 @@ class CommandRunner {
   CommandRunner(ProcessStarter& starter, Handlers& handlers, Console& console, ErrorState& errors,
                 const Environment& environment);
 
-  /// Runs `text` (only its first 255 characters) and returns when the
+  /// Runs `text`, whole whatever its length, and returns when the
   /// interpreter has ended. Errors at `site`: 5 when there is no COMSPEC
   /// (nothing else done), else the translated error of a failed start, raised
   /// after the screen and the handlers have been taken back.

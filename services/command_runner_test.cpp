@@ -20,6 +20,7 @@ TEST(BuildCommandTailTest, CountSlashCTextCarriageReturnAndZero) {
   std::string a252(252, 'a');
   std::string a253(253, 'a');
   std::string a255(255, 'a');
+  std::string a5000(5000, 'a');
   struct Case {
     std::string text;
     std::string tail;
@@ -36,6 +37,7 @@ TEST(BuildCommandTailTest, CountSlashCTextCarriageReturnAndZero) {
       {a252, "\xFF/C "s + a252 + "\r\0"s},
       {a253, "\xFF/C "s + a253 + "\r\0"s},
       {a255, "\xFF/C "s + a255 + "\r\0"s},
+      {a5000, "\xFF/C "s + a5000 + "\r\0"s},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BuildCommandTail(c.text), c.tail) << c.text.size() << " " << c.text.substr(0, 20);
@@ -176,7 +178,7 @@ class RealInterpreterTest : public CommandRunnerTest {
 };
 
 TEST_F(RealInterpreterTest, ThePreparatoryLinesArriveExactly) {
-  std::string long_text = std::string(250, 'x') + "12345" + "cut off";
+  std::string long_text = std::string(250, 'x') + "12345" + " C:\\MSGS\\ABCDEF >nul";
   EXPECT_EQ(Run(*starter_, "CLS >nul", Site::kQuietPreCommand), std::nullopt);
   EXPECT_EQ(Run(*starter_, "ECHO  ready ", Site::kPreCommand), std::nullopt);
   EXPECT_EQ(Run(*starter_, " >nul", Site::kQuietPreCommand), std::nullopt);
@@ -190,7 +192,7 @@ TEST_F(RealInterpreterTest, ThePreparatoryLinesArriveExactly) {
   EXPECT_EQ(starts[1].arguments, (std::vector<std::string>{"/C", "ECHO  ready "}));
   EXPECT_EQ(starts[2].arguments, (std::vector<std::string>{"/C", " >nul"}));
   EXPECT_TRUE(starts[3].arguments.empty());
-  EXPECT_EQ(starts[4].arguments, (std::vector<std::string>{"/C", long_text.substr(0, 255)}));
+  EXPECT_EQ(starts[4].arguments, (std::vector<std::string>{"/C", long_text}));
   for (const auto& start : starts) {
     EXPECT_EQ(start.cwd, std::filesystem::current_path().string());
     EXPECT_EQ(start.mark, "the program's own");

@@ -14,7 +14,7 @@
 
 namespace {
 
-// Writes the source's contents beside `target` and renames them over it.
+// Writes the source's contents beside `target` and puts them in its place.
 // Gives 0, or the status of the failure after saying what failed.
 int Replace(int in, std::string_view source, const std::string& target,
             std::string_view destination) {
@@ -30,6 +30,36 @@ int Replace(int in, std::string_view source, const std::string& target,
   return 0;
 }
 
+// Opens the source for reading. Only a plain file is copied, or the null
+// device, which gives nothing: a FIFO would hold the copy until a writer
+// came, and a device such as /dev/zero would fill the disk. Opened without
+// waiting, then judged by what was opened. Gives the descriptor, or -1 after
+// saying why.
+int OpenSource(std::string_view source, const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    FailErrno("Cannot read", source, errno);
+    return -1;
+  }
+  Descriptor in(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    FailErrno("Cannot read", source, errno);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    Fail("Cannot copy a directory", source);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode) && !IsNullDevice(source)) {
+    Fail("Cannot copy what is not a file", source);
+    return -1;
+  }
+  // Reads block again: a plain file never waits, and the null device ends.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return in.Release();
+}
+
 }  // namespace
 
 int CopyOneFile(std::string_view source, std::string_view destination,
@@ -38,13 +68,9 @@ int CopyOneFile(std::string_view source, std::string_view destination,
   if (!from.status.Succeeded()) {
     return Fail(LookupFailure(from.status), source);
   }
-  Descriptor in(::open(from.path.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor in(OpenSource(source, from.path));
   if (in.Get() < 0) {
-    return FailErrno("Cannot read", source, errno);
-  }
-  struct stat from_st {};
-  if (::fstat(in.Get(), &from_st) != 0 || S_ISDIR(from_st.st_mode)) {
-    return Fail("Cannot copy a directory", source);
+    return kCommandFailed;
   }
 
   int status = 0;
@@ -63,9 +89,16 @@ int CopyOneFile(std::string_view source, std::string_view destination,
     if (!to.status.Succeeded()) {
       return Fail(LookupFailure(to.status), destination);
     }
+    // The destination itself is looked at, never what a link there leads to:
+    // a link is replaced by the new file like any other name, so no link
+    // planted in an area can make the copy write outside it. Only a name that
+    // says it is a directory ("C:", "C:\", "C:\MSGS\") follows a link there.
     std::string target = to.path;
     struct stat to_st {};
-    if (::stat(target.c_str(), &to_st) == 0 && S_ISDIR(to_st.st_mode)) {
+    bool directory_form =
+        IsDriveAlone(destination) || destination.ends_with('\\') || destination.ends_with('/');
+    int found = directory_form ? ::stat(target.c_str(), &to_st) : ::lstat(target.c_str(), &to_st);
+    if (found == 0 && S_ISDIR(to_st.st_mode)) {
       std::string leaf = std::filesystem::path(from.path).filename().string();
       // "./" keeps a relative directory from reading as a drive ("a:b").
       std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
@@ -75,18 +108,20 @@ int CopyOneFile(std::string_view source, std::string_view destination,
       }
       target = to.path;
     }
-    if (::stat(target.c_str(), &to_st) == 0) {
+    if (::lstat(target.c_str(), &to_st) == 0 && !S_ISLNK(to_st.st_mode)) {
       if (!S_ISREG(to_st.st_mode)) {
         return Fail("Cannot replace what is not a file", destination);
       }
-      if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
+      struct stat from_st {};
+      if (::fstat(in.Get(), &from_st) == 0 && to_st.st_dev == from_st.st_dev &&
+          to_st.st_ino == from_st.st_ino) {
         return Fail("File cannot be copied onto itself", destination);
       }
-      // A link stays a link: the file it leads to is the one replaced.
-      std::error_code error;
-      std::filesystem::path real = std::filesystem::canonical(target, error);
-      if (!error) {
-        target = real.string();
+      // A read-only file is kept, as DOS keeps it. Without any write bit it
+      // is read-only also for root, whom the kernel would let write it.
+      if ((to_st.st_mode & 0222) == 0 ||
+          ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Fail("Access denied", destination);
       }
     }
     status = Replace(in.Get(), source, target, destination);
