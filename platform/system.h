@@ -6,3 +6,7 @@ int DosMajorVersion();
 /// Whether the working store that the run needs for its steps, its data and
 /// its texts can be had from the platform.
 bool WorkingStoreAvailable();
+
+/// Whether "/?" alone on a command line asks for a program's help, as it does
+/// on DOS and Windows.
+bool SlashAsksForHelp();

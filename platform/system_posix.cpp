@@ -20,3 +20,8 @@ bool WorkingStoreAvailable() {
   std::free(store);
   return store != nullptr;
 }
+
+// Here "/?" is a file name like any other.
+bool SlashAsksForHelp() {
+  return false;
+}

@@ -7,9 +7,10 @@
 #include "platform/files.h"
 #include "platform/handlers.h"
 #include "platform/process.h"
+#include "services/version.h"
 
 /// The header's title, written from row 1, column 1.
-inline constexpr std::string_view kTitle = "Brimsweep version 1.05";
+inline constexpr std::string_view kTitle = "Brimsweep version " BRIM_VERSION;
 /// The header's attribution text, written from row 1, column 40.
 inline constexpr std::string_view kAttribution = "Sweeps message areas for the node";
 /// The last line of a run that ends well, after a line of 30 blanks.

@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -5,8 +7,26 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "run/driver.h"
+#include "services/program_info.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: brimsweep\n"
+    "\n"
+    "Sweeps the message areas of the node in the current directory. Reads\n"
+    "BSWP.CFG and AREAS.BBS there, runs the cleaning command of BSWP.CFG on\n"
+    "every area from the third on whose directory holds 2.msg, then copies\n"
+    "BSWP.DAT over the area's Lastread. Every command line goes to the\n"
+    "interpreter that COMSPEC names. Any other argument is ignored; the exit\n"
+    "status is always 0. See brimsweep(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = AnswerInfoRequest({"brimsweep", kHelp, SlashAsksForHelp()}, argc, argv)) {
+    return *status;
+  }
   std::unique_ptr<Display> display = OpenPlatformDisplay();
   std::unique_ptr<Handlers> handlers = OpenPlatformHandlers();
   const Environment environment = ProgramEnvironment();

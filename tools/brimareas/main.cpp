@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     return kTrouble;
   }
   const AreasOptions& options = *parsed.options;
-  if (options.help) {
-    return WriteAll(STDOUT_FILENO, kAreasHelp) ? 0 : kTrouble;
+  if (options.info != InfoRequest::kNone) {
+    return WriteInfo({"brimareas", kAreasHelp}, options.info) ? 0 : kTrouble;
   }
 
   std::string source;

@@ -10,6 +10,7 @@ const std::string_view kAreasHelp =
     "  -n, --netmail=DIR  put the netmail area, host directory DIR, first\n"
     "  -b, --bad=DIR      put the bad area, host directory DIR, after it\n"
     "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
     "\n"
     "A source line of DIR is moved to the front; without one, a line is made.\n"
     "INPUT is read from standard input and OUTPUT written to standard output\n"
@@ -19,7 +20,8 @@ const std::string_view kAreasHelp =
     "named on standard error.\n"
     "\n"
     "Exit status: 0 when at least one area was converted, 1 when none was,\n"
-    "2 for a usage error or when INPUT cannot be read or OUTPUT written.\n";
+    "2 for a usage error or when INPUT cannot be read or OUTPUT written.\n"
+    "See brimareas(1).\n";
 
 ParsedOptions ParseAreasOptions(const std::vector<std::string_view>& args) {
   AreasOptions options;
@@ -36,7 +38,13 @@ ParsedOptions ParseAreasOptions(const std::vector<std::string_view>& args) {
       continue;
     }
     if (arg == "-h" || arg == "--help") {
-      options.help = true;
+      options.info = InfoRequest::kHelp;
+      continue;
+    }
+    if (arg == "--version") {
+      if (options.info == InfoRequest::kNone) {
+        options.info = InfoRequest::kVersion;
+      }
       continue;
     }
     std::optional<std::string>* target = nullptr;

@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "services/program_info.h"
 #include "tools/brimareas/convert.h"
 
 /// What the command line of brimareas asks for.
 struct AreasOptions {
-  /// Show the help text and do nothing else.
-  bool help = false;
+  /// The help text or the version to show instead of doing anything else.
+  InfoRequest info = InfoRequest::kNone;
   FrontAreas front;
   /// The source list and the converted list; "-" for standard input and
   /// standard output.
@@ -25,9 +26,10 @@ struct ParsedOptions {
 };
 
 /// Reads the arguments after the program's name: -n DIR, --netmail DIR or
-/// --netmail=DIR; -b DIR, --bad DIR or --bad=DIR; -h or --help; "--" ends the
-/// options; then at most two operands, INPUT and OUTPUT. A later option
-/// replaces an earlier one of its kind.
+/// --netmail=DIR; -b DIR, --bad DIR or --bad=DIR; -h or --help; --version;
+/// "--" ends the options; then at most two operands, INPUT and OUTPUT. A later
+/// option replaces an earlier one of its kind, and the help wins over the
+/// version.
 ParsedOptions ParseAreasOptions(const std::vector<std::string_view>& args);
 
 /// The text that --help shows.

@@ -9,17 +9,21 @@ TEST(BrimareasOptionsTest, CommandLines) {
     std::vector<std::string_view> args;
     std::string input, output;
     std::optional<std::string> netmail, bad;
-    bool help;
+    InfoRequest info;
   } cases[] = {
-      {{}, "-", "-", std::nullopt, std::nullopt, false},
-      {{"in"}, "in", "-", std::nullopt, std::nullopt, false},
-      {{"-", "AREAS.BBS"}, "-", "AREAS.BBS", std::nullopt, std::nullopt, false},
-      {{"-n", "/n", "--bad", "/b", "in", "out"}, "in", "out", "/n", "/b", false},
-      {{"--netmail=/n", "in", "-b", "/b"}, "in", "-", "/n", "/b", false},
-      {{"-b", "/b1", "--bad=/b2"}, "-", "-", std::nullopt, "/b2", false},
-      {{"--", "-n", "--help"}, "-n", "--help", std::nullopt, std::nullopt, false},
-      {{"in", "--help"}, "in", "-", std::nullopt, std::nullopt, true},
-      {{"-h"}, "-", "-", std::nullopt, std::nullopt, true},
+      {{}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kNone},
+      {{"in"}, "in", "-", std::nullopt, std::nullopt, InfoRequest::kNone},
+      {{"-", "AREAS.BBS"}, "-", "AREAS.BBS", std::nullopt, std::nullopt, InfoRequest::kNone},
+      {{"-n", "/n", "--bad", "/b", "in", "out"}, "in", "out", "/n", "/b", InfoRequest::kNone},
+      {{"--netmail=/n", "in", "-b", "/b"}, "in", "-", "/n", "/b", InfoRequest::kNone},
+      {{"-b", "/b1", "--bad=/b2"}, "-", "-", std::nullopt, "/b2", InfoRequest::kNone},
+      {{"--", "-n", "--help"}, "-n", "--help", std::nullopt, std::nullopt, InfoRequest::kNone},
+      {{"in", "--help"}, "in", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
+      {{"-h"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
+      {{"--version"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kVersion},
+      {{"--version", "--help"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
+      {{"-h", "--version"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
+      {{"--", "--version"}, "--version", "-", std::nullopt, std::nullopt, InfoRequest::kNone},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed = ParseAreasOptions(c.args);
@@ -28,7 +32,7 @@ TEST(BrimareasOptionsTest, CommandLines) {
     EXPECT_EQ(parsed.options->output, c.output);
     EXPECT_EQ(parsed.options->front.netmail, c.netmail);
     EXPECT_EQ(parsed.options->front.bad, c.bad);
-    EXPECT_EQ(parsed.options->help, c.help);
+    EXPECT_EQ(parsed.options->info, c.info);
   }
 }
 
@@ -38,6 +42,7 @@ TEST(BrimareasOptionsTest, CommandLinesThatMakeNoSense) {
     std::string error;
   } cases[] = {
       {{"-x"}, "unknown option -x"},
+      {{"--versions"}, "unknown option --versions"},
       {{"--netmails=/n"}, "unknown option --netmails=/n"},
       {{"-n"}, "option -n needs a directory"},
       {{"--bad="}, "option --bad needs a directory"},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/descriptors_posix.h"
+#include "services/program_info.h"
 #include "tools/brimcmd/execute.h"
 #include "tools/brimcmd/output.h"
 
@@ -51,9 +52,23 @@ int Interactive(Session& session) {
   }
 }
 
+constexpr std::string_view kHelp =
+    "Usage: brimcmd /C command line\n"
+    "       brimcmd\n"
+    "\n"
+    "Carries out one command line (/C), or reads command lines from standard\n"
+    "input until EXIT or the end of the input, the way a DOS command\n"
+    "interpreter does. Built-in commands: COPY, ECHO, REM, EXIT, CD, CHDIR,\n"
+    "DEL, ERASE, TYPE and a drive (C:); any other command word names a program,\n"
+    "started directly, never through a shell. DOS drives are host directories\n"
+    "named by DOS_DRIVE_X variables. See brimcmd(1).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = AnswerInfoRequest({"brimcmd", kHelp, true}, argc, argv)) {
+    return *status;
+  }
   Session session;
   session.environment = ProgramEnvironment();
   if (argc == 1) {

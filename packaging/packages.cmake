@@ -1,0 +1,56 @@
+# What is installed beside the programs, and the packages made of it: a Debian
+# package of the Linux build, a zip of the Windows one. Both take their version
+# from project() and their contents from the install rules.
+
+# Files compressed as man finds them and Debian wants them (gzip -9n: no name,
+# no time stamp, so the same file gives the same bytes). Gives the names of the
+# compressed files in `out_var`.
+function(brim_compressed out_var)
+  set(compressed_files)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(name ${file} NAME)
+    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${file} compressed/${name}
+      COMMAND gzip -9nf compressed/${name}
+      DEPENDS ${file} VERBATIM)
+    list(APPEND compressed_files ${compressed})
+  endforeach()
+  set(${out_var} ${compressed_files} PARENT_SCOPE)
+endfunction()
+
+brim_compressed(man_pages man/brimsweep.1 man/brimcmd.1 man/brimareas.1)
+brim_compressed(changelog packaging/changelog)
+add_custom_target(compressed_docs ALL DEPENDS ${man_pages} ${changelog})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME brimsweep)
+
+# The changelog records each version; its latest entry must be this one.
+file(STRINGS packaging/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^brimsweep \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the latest entry is not version ${PROJECT_VERSION}")
+endif()
+
+set(CPACK_PACKAGE_NAME brimsweep)
+set(CPACK_PACKAGE_VENDOR "The Brimsweep developers")
+set(CPACK_PACKAGE_CONTACT "The Brimsweep developers <brimsweep@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "clean the message areas of a message-network node")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Brimsweep walks the AREAS.BBS of a store-and-forward message-network node and,
+for every area directory that holds 2.msg, runs the operator's cleaning
+command on it and resets the area's Lastread from a template. Every change is
+made by command lines handed to the interpreter that COMSPEC names. With it
+come brimcmd, a DOS-style interpreter that maps drive letters to host
+directories, and brimareas, which turns the area list of a Linux tosser into
+one of DOS paths.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION mail)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
