@@ -317,8 +317,14 @@ TEST_F(BrimcmdTest, ProgramsGetHostPathsForDosPaths) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, "[/D14][" + Host("msgs/tech") + "][" + Host("msgs/tech/Lastread") +
                              "][two words][C:\\NONE\\X][passed on]");
-  // Found through the drive as a path, too; its exit status passes on.
-  EXPECT_EQ(Line("c:\\node\\show").out, "[passed on]");
+  // Every form that finds a program finds an argument's host path.
+  EXPECT_EQ(Line("SHOW C:/MSGS/TECH C:MSGS\\TECH", "node").out,
+            "[" + Host("msgs/tech") + "][" + Host("msgs/tech") + "][passed on]");
+  // Found through the drive as a path, too, in those forms; its exit status
+  // passes on.
+  for (const char* program : {"c:\\node\\show", "C:/NODE/SHOW", "C:NODE\\Show"}) {
+    EXPECT_EQ(Line(program).out, "[passed on]") << program;
+  }
   EXPECT_EQ(Line("false").status, 1);
 }
 

@@ -177,12 +177,26 @@ TEST_F(CrashmailTest, RealNode) {
 
   std::string build = fs::path(BRIMSWEEP_PATH).parent_path().string();
   DetachedRun sweep = RunDetached({{CRASHMAIL_EXAMPLE_PATH "/nightly-sweep"},
-                                   {"PATH=" + build + ":/usr/bin:/bin", "BRIM_NODE=" + Path("")},
+                                   {"PATH=" + build + ":/usr/bin:/bin", "BRIM_NODE=" + Path(""),
+                                    "BRIMCMD_LOG=" + Path("sweep.log")},
                                    Path("")});
   EXPECT_EQ(sweep.exit_code, 0);
   EXPECT_EQ(sweep.standard_output, "");
   EXPECT_EQ(sweep.standard_error, "");
   EXPECT_FALSE(fs::exists(Host("crashmail.prefs.busy")));
+  // The two preparatory commands, then the cleaning and the reset of each
+  // echo area that holds mail, every one of them in order.
+  std::string log = Read("sweep.log");
+  int lines = 0;
+  for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
+       start = end + 1, ++lines) {
+    EXPECT_NE(log.substr(start, end - start).find("\texit 0\t"), std::string::npos) << log;
+  }
+  EXPECT_EQ(lines, 2 + 2 * 5) << log;
+  EXPECT_NE(log.find("/bin/crashmail-clean " + Path("crashmail.prefs") + " " + Path("msgs/tech") +
+                     " >/dev/null\texit 0"),
+            std::string::npos)
+      << log;
 
   std::string areas = Read("AREAS.BBS");
   EXPECT_NE(areas.find("\r\nC:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\bad BAD \r\n"

@@ -64,6 +64,17 @@ enum class NameMatch { kExact, kLowerCase, kAnyCase };
 std::optional<std::string> FindHostEntry(const std::string& directory, std::string_view name,
                                          NameMatch match);
 
+/// A component of a DOS-style name that several host entries matched, letter
+/// case aside.
+struct CaseChoice {
+  /// The host path of the entry taken.
+  std::string chosen;
+  /// The names of the others, in byte order.
+  std::vector<std::string> others;
+
+  bool operator==(const CaseChoice&) const = default;
+};
+
 /// Finds the host file or directory that a DOS-style name names, on a host
 /// whose file system tells letter case apart.
 ///
@@ -79,8 +90,14 @@ std::optional<std::string> FindHostEntry(const std::string& directory, std::stri
 ///   no name leads out of its drive.
 /// - A component on the way that is missing or no directory gives path not
 ///   found; a missing last component gives file not found.
-HostName ResolveDosName(std::string_view dos_name, const Environment& environment);
+/// - With `choices`, each component found that other entries of its
+///   directory match as well, letter case aside, is added to it. That costs
+///   a directory scan per component, which is otherwise made only when the
+///   cheaper matches miss.
+HostName ResolveDosName(std::string_view dos_name, const Environment& environment,
+                        std::vector<CaseChoice>* choices = nullptr);
 
 /// As ResolveDosName, for a file about to be created: a missing last
 /// component is no failure, and keeps its letter case as written.
-HostName ResolveDosNameToCreate(std::string_view dos_name, const Environment& environment);
+HostName ResolveDosNameToCreate(std::string_view dos_name, const Environment& environment,
+                                std::vector<CaseChoice>* choices = nullptr);

@@ -57,22 +57,44 @@ Kind KindOf(const std::string& path) {
   return S_ISDIR(st.st_mode) ? Kind::kDirectory : Kind::kOther;
 }
 
-// The entry of `directory` that matches `name` regardless of case, the first
-// in byte order when several do.
-std::optional<std::string> ScanIgnoringCase(const std::string& directory, std::string_view name) {
+// The entries of `directory` that match `name` regardless of case, in byte
+// order.
+std::vector<std::string> CaseVariants(const std::string& directory, std::string_view name) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()),
                                           ::closedir);
+  std::vector<std::string> variants;
   if (!dir) {
-    return std::nullopt;
+    return variants;
   }
-  std::optional<std::string> best;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view candidate = entry->d_name;
-    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best)) {
-      best = candidate;
+    if (EqualIgnoringCase(candidate, name)) {
+      variants.emplace_back(candidate);
     }
   }
-  return best;
+  std::sort(variants.begin(), variants.end());
+  return variants;
+}
+
+std::optional<std::string> ScanIgnoringCase(const std::string& directory, std::string_view name) {
+  std::vector<std::string> variants = CaseVariants(directory, name);
+  if (variants.empty()) {
+    return std::nullopt;
+  }
+  return std::move(variants.front());
+}
+
+// Adds to `choices` the entry `found` of `directory` when others match its
+// name as well, letter case aside.
+void NoteCaseChoice(const std::string& directory, const std::string& found,
+                    std::vector<CaseChoice>* choices) {
+  // Join leaves the entry's name after the last slash (npos + 1 is 0).
+  std::string name = found.substr(found.rfind('/') + 1);
+  std::vector<std::string> others = CaseVariants(directory, name);
+  std::erase(others, name);
+  if (!others.empty()) {
+    choices->push_back({found, std::move(others)});
+  }
 }
 
 // The entry that `name` names under `match` and what it is; nullopt when
@@ -134,7 +156,8 @@ std::optional<std::size_t> DepthInItsDrive(const Environment& environment) {
   return depth;
 }
 
-HostName Resolve(std::string_view name, const Environment& environment, bool to_create) {
+HostName Resolve(std::string_view name, const Environment& environment, bool to_create,
+                 std::vector<CaseChoice>* choices) {
   std::optional<DosName> parsed = ParseDosName(name);
   if (!parsed) {
     return {CallResult::System(DosCode::kPathNotFound), {}};
@@ -194,6 +217,9 @@ HostName Resolve(std::string_view name, const Environment& environment, bool to_
     }
     entered.push_back(path.size());
     if (found) {
+      if (choices != nullptr) {
+        NoteCaseChoice(path, found->first, choices);
+      }
       path = std::move(found->first);
       kind = found->second;
     } else if (!last) {
@@ -218,10 +244,12 @@ std::optional<std::string> FindHostEntry(const std::string& directory, std::stri
   return std::move(found->first);
 }
 
-HostName ResolveDosName(std::string_view dos_name, const Environment& environment) {
-  return Resolve(dos_name, environment, false);
+HostName ResolveDosName(std::string_view dos_name, const Environment& environment,
+                        std::vector<CaseChoice>* choices) {
+  return Resolve(dos_name, environment, false, choices);
 }
 
-HostName ResolveDosNameToCreate(std::string_view dos_name, const Environment& environment) {
-  return Resolve(dos_name, environment, true);
+HostName ResolveDosNameToCreate(std::string_view dos_name, const Environment& environment,
+                                std::vector<CaseChoice>* choices) {
+  return Resolve(dos_name, environment, true, choices);
 }

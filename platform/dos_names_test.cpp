@@ -114,6 +114,28 @@ TEST_F(DosNamesTest, FindsComponentsWhateverTheirCase) {
   }
 }
 
+TEST_F(DosNamesTest, NamesTheEntriesTakenOverOthersInAnotherCase) {
+  Touch("msgs/tech/lastread");
+  Touch("msgs/tech/LASTREAD");
+  struct Case {
+    const char* dos_name;
+    std::vector<CaseChoice> choices;
+  } cases[] = {
+      {"C:\\Node\\BSWP.DAT", {{Host("Node/BSWP.DAT"), {"bswp.dat"}}}},
+      {"C:\\NODE\\Bswp.Dat", {{Host("Node/bswp.dat"), {"BSWP.DAT"}}}},
+      {"C:\\NODE\\BSWP.MSG", {{Host("Node/BSWP.msg"), {"bswp.MSG"}}}},
+      {"C:\\MSGS\\TECH\\Lastread", {{Host("msgs/tech/lastread"), {"LASTREAD"}}}},
+      {"C:\\msgs\\tech\\2.MSG", {}},
+      {"C:\\MSGS\\TECH\\NEW", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CaseChoice> choices;
+    HostName found = ResolveDosNameToCreate(c.dos_name, environment_, &choices);
+    EXPECT_TRUE(found.status.Succeeded()) << c.dos_name;
+    EXPECT_EQ(choices, c.choices) << c.dos_name;
+  }
+}
+
 TEST_F(DosNamesTest, FailuresNameTheirDosCode) {
   struct Case {
     const char* dos_name;

@@ -43,10 +43,13 @@ int Copy(const Command& command, Session& session, int out) {
   if (command.words.size() != 3) {
     return SyntaxError();
   }
-  return CopyOneFile(command.words[1], command.words[2], session.environment, out);
+  return CopyOneFile(command.words[1], command.words[2], session, out);
 }
 
 int Echo(const Command& command, Session& session, int out) {
+  if (session.dry_run) {
+    return 0;
+  }
   std::string_view text = TrimBlanks(command.text);
   std::string upper = Upper(text);
   if (text.empty()) {
@@ -85,7 +88,10 @@ int ChangeDirectory(const Command& command, Session& session, int out) {
     return SyntaxError();
   }
   const std::string& name = command.words[1];
-  HostName host = HostFile(name, session.environment, false);
+  HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
+  if (host.status.Succeeded()) {
+    TraceWord(session.trace, host.path);
+  }
   if (!host.status.Succeeded() || ::chdir(host.path.c_str()) != 0) {
     return Fail("Invalid directory", name);
   }
@@ -98,10 +104,12 @@ int ChangeDrive(const Command& command, Session& session, int /*out*/) {
   if (command.words.size() > 1) {
     return SyntaxError();
   }
-  HostName root = ResolveDosName(command.words.front(), session.environment);
+  HostName root =
+      ResolveDosName(command.words.front(), session.environment, CaseChoicesOf(session.trace));
   if (!root.status.Succeeded()) {
     return Fail("Invalid drive");
   }
+  TraceWord(session.trace, root.path);
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
   std::filesystem::path top = std::filesystem::canonical(root.path, error);
@@ -123,13 +131,17 @@ int Delete(const Command& command, Session& session, int /*out*/) {
   if (IsNullDevice(name)) {
     return Fail("Access denied", name);
   }
-  HostName host = HostFile(name, session.environment, false);
+  HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
   if (!host.status.Succeeded()) {
     return Fail(LookupFailure(host.status), name);
   }
+  TraceWord(session.trace, host.path);
   struct stat st {};
   if (::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     return Fail("Cannot delete a directory", name);
+  }
+  if (session.dry_run) {
+    return 0;
   }
   if (::unlink(host.path.c_str()) != 0) {
     return FailErrno("Cannot delete", name, errno);
@@ -142,9 +154,13 @@ int Type(const Command& command, Session& session, int out) {
     return SyntaxError();
   }
   const std::string& name = command.words[1];
-  HostName host = HostFile(name, session.environment, false);
+  HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
   if (!host.status.Succeeded()) {
     return Fail(LookupFailure(host.status), name);
+  }
+  TraceWord(session.trace, host.path);
+  if (session.dry_run) {
+    return 0;
   }
   int in = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/environment.h"
 #include "tools/brimcmd/line.h"
+#include "tools/brimcmd/trace.h"
 
 /// What the interpreter keeps from one command to the next.
 struct Session {
@@ -15,11 +17,23 @@ struct Session {
   bool echo = true;
   /// Set by EXIT: the status to end with.
   std::optional<int> exit_status;
+  /// BRIMCMD_LOG: the host file each command line is logged to (see
+  /// FormatLogLine), made absolute at start; empty for none.
+  std::string log;
+  /// BRIMCMD_DRY_RUN=1: every name is resolved and what would run is
+  /// reported, to the log or else to standard error; nothing is started,
+  /// written or removed. CD, a drive change and EXIT still act, as they
+  /// change only the interpreter.
+  bool dry_run = false;
+  /// What the command line being carried out comes to, while it is logged or
+  /// planned; nullptr otherwise.
+  LineTrace* trace = nullptr;
 };
 
 /// A built-in command: carries out `command` (its first word the command's
 /// name), writing its output to `out` and its complaints to standard error,
-/// and gives its status: 0, or kCommandFailed.
+/// and gives its status: 0, or kCommandFailed. It adds the host paths it
+/// works on to the session's trace, and in a dry run stops short of acting.
 using Builtin = int (*)(const Command& command, Session& session, int out);
 
 /// The built-in command that `name` names, in any letter case, or nullptr

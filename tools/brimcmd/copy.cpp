@@ -62,12 +62,14 @@ int OpenSource(std::string_view source, const std::string& path) {
 
 }  // namespace
 
-int CopyOneFile(std::string_view source, std::string_view destination,
-                const Environment& environment, int out) {
-  HostName from = HostFile(source, environment, false);
+int CopyOneFile(std::string_view source, std::string_view destination, Session& session, int out) {
+  const Environment& environment = session.environment;
+  std::vector<CaseChoice>* choices = CaseChoicesOf(session.trace);
+  HostName from = HostFile(source, environment, false, choices);
   if (!from.status.Succeeded()) {
     return Fail(LookupFailure(from.status), source);
   }
+  TraceWord(session.trace, from.path);
   Descriptor in(OpenSource(source, from.path));
   if (in.Get() < 0) {
     return kCommandFailed;
@@ -75,6 +77,10 @@ int CopyOneFile(std::string_view source, std::string_view destination,
 
   int status = 0;
   if (IsNullDevice(destination)) {
+    TraceWord(session.trace, "/dev/null");
+    if (session.dry_run) {
+      return 0;
+    }
     Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (null.Get() < 0) {
       return FailErrno("Cannot write", destination, errno);
@@ -85,7 +91,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
                      : FailErrno("Cannot write", destination, err);
     }
   } else {
-    HostName to = HostFile(destination, environment, true);
+    HostName to = HostFile(destination, environment, true, choices);
     if (!to.status.Succeeded()) {
       return Fail(LookupFailure(to.status), destination);
     }
@@ -102,7 +108,7 @@ int CopyOneFile(std::string_view source, std::string_view destination,
       std::string leaf = std::filesystem::path(from.path).filename().string();
       // "./" keeps a relative directory from reading as a drive ("a:b").
       std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
-      to = ResolveDosNameToCreate(inside, environment);
+      to = ResolveDosNameToCreate(inside, environment, choices);
       if (!to.status.Succeeded()) {
         return Fail(LookupFailure(to.status), destination);
       }
@@ -123,6 +129,10 @@ int CopyOneFile(std::string_view source, std::string_view destination,
           ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         return Fail("Access denied", destination);
       }
+    }
+    TraceWord(session.trace, target);
+    if (session.dry_run) {
+      return 0;
     }
     status = Replace(in.Get(), source, target, destination);
   }

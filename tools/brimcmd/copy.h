@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/environment.h"
+#include "tools/brimcmd/builtins.h"
 
 /// COPY of one file: `source` to `destination`, both DOS-style names found
 /// through the DOS-name mapping (a new file keeps its name as written). The
@@ -14,6 +14,6 @@
 /// flushed: after a crash the file may be the old one, never a part of the
 /// new one. A replaced file keeps its permissions. On success writes
 /// "        1 file(s) copied." to `out` and gives 0; on failure tells why on
-/// standard error and gives 1.
-int CopyOneFile(std::string_view source, std::string_view destination,
-                const Environment& environment, int out);
+/// standard error and gives 1. The host paths read and written go to the
+/// session's trace; in a dry run every check is made and nothing written.
+int CopyOneFile(std::string_view source, std::string_view destination, Session& session, int out);

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/descriptors_posix.h"
 #include "platform/spawn_posix.h"
 #include "tools/brimcmd/lookup.h"
 #include "tools/brimcmd/names.h"
@@ -29,13 +32,15 @@ class Streams {
   Streams& operator=(const Streams&) = delete;
 
   // Opens the command's redirections in place of the given descriptors;
-  // false, after saying why, when one cannot be opened.
-  bool Redirect(const Command& command, const Environment& environment) {
-    if (!command.input.empty() && !Open(command.input, O_RDONLY, false, environment, &in_)) {
+  // false, after saying why, when one cannot be opened. In a dry run they are
+  // only found.
+  bool Redirect(const Command& command, Session& session) {
+    if (!command.input.empty() && !Open(command.input, O_RDONLY, "<", session, &in_)) {
       return false;
     }
     int mode = O_WRONLY | O_CREAT | (command.append ? O_APPEND : O_TRUNC);
-    return command.output.empty() || Open(command.output, mode, true, environment, &out_);
+    return command.output.empty() ||
+           Open(command.output, mode, command.append ? ">>" : ">", session, &out_);
   }
 
   // Takes ownership of a descriptor made for this command (a pipe's end).
@@ -45,12 +50,15 @@ class Streams {
   int Out() const { return out_; }
 
  private:
-  bool Open(const std::string& name, int flags, bool to_create, const Environment& environment,
-            int* fd) {
-    HostName host = HostFile(name, environment, to_create);
+  bool Open(const std::string& name, int flags, std::string_view op, Session& session, int* fd) {
+    HostName host = HostFile(name, session.environment, op != "<", CaseChoicesOf(session.trace));
     if (!host.status.Succeeded()) {
       Complain(LookupFailure(host.status), name);
       return false;
+    }
+    TraceRedirection(session.trace, op, host.path);
+    if (session.dry_run) {
+      return true;
     }
     int opened = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666);
     if (opened < 0) {
@@ -75,16 +83,21 @@ struct Invocation {
 };
 
 // nullopt, after saying so, when the command names no program.
-std::optional<Invocation> Prepare(const Command& command, const Environment& environment) {
+std::optional<Invocation> Prepare(const Command& command, Session& session) {
   const std::string& word = command.words.front();
-  std::optional<std::string> program = FindProgram(word, environment);
+  std::vector<CaseChoice>* choices = CaseChoicesOf(session.trace);
+  std::optional<std::string> program = FindProgram(word, session.environment, choices);
   if (!program) {
+    TraceWord(session.trace, word);
+    TraceNotFound(session.trace);
     Complain("Bad command or file name");
     return std::nullopt;
   }
+  TraceWord(session.trace, *program);
   Invocation invocation{std::move(*program), {word}};
   for (std::size_t i = 1; i < command.words.size(); ++i) {
-    invocation.arguments.push_back(HostArgument(command.words[i], environment));
+    invocation.arguments.push_back(HostArgument(command.words[i], session.environment, choices));
+    TraceWord(session.trace, invocation.arguments.back());
   }
   return invocation;
 }
@@ -112,7 +125,7 @@ ChildStreams StreamsOfProgram(const Command& command, const Streams& streams) {
 // Starts the program a command names; its process id, or -1 after saying why
 // it could not be started.
 pid_t StartProgram(const Command& command, const Streams& streams, Session& session) {
-  std::optional<Invocation> invocation = Prepare(command, session.environment);
+  std::optional<Invocation> invocation = Prepare(command, session);
   if (!invocation) {
     return -1;
   }
@@ -134,10 +147,10 @@ pid_t StartProgram(const Command& command, const Streams& streams, Session& sess
 // parent. Returns only when the program could not be started.
 int ExecProgram(const Command& command, Session& session) {
   Streams streams(STDIN_FILENO, STDOUT_FILENO);
-  if (!streams.Redirect(command, session.environment)) {
+  if (!streams.Redirect(command, session)) {
     return kCommandFailed;
   }
-  std::optional<Invocation> invocation = Prepare(command, session.environment);
+  std::optional<Invocation> invocation = Prepare(command, session);
   if (!invocation) {
     return kCommandFailed;
   }
@@ -154,15 +167,20 @@ int Wait(pid_t pid) {
 }
 
 int RunAlone(const Command& command, Session& session) {
+  TraceCommand(session.trace);
   Streams streams(STDIN_FILENO, STDOUT_FILENO);
-  if (!streams.Redirect(command, session.environment)) {
+  if (!streams.Redirect(command, session)) {
     return kCommandFailed;
   }
   if (command.words.empty()) {
     return 0;
   }
   if (Builtin builtin = FindBuiltin(command.words.front())) {
+    TraceWord(session.trace, command.words.front());
     return builtin(command, session, streams.Out());
+  }
+  if (session.dry_run) {
+    return Prepare(command, session) ? 0 : kCommandFailed;
   }
   pid_t pid = StartProgram(command, streams, session);
   return pid < 0 ? kCommandFailed : Wait(pid);
@@ -175,6 +193,9 @@ pid_t StartInPipe(const Command& command, const Streams& streams, Session& sessi
   if (builtin == nullptr) {
     return StartProgram(command, streams, session);
   }
+  // What the built-in finds happens in its own process: the trace gets its
+  // name alone.
+  TraceWord(session.trace, command.words.front());
   pid_t pid = ForkChild([&] { return builtin(command, session, streams.Out()); });
   if (pid < 0) {
     CannotRun(command, errno);
@@ -182,7 +203,31 @@ pid_t StartInPipe(const Command& command, const Streams& streams, Session& sessi
   return pid;
 }
 
+// A dry run of a pipe: each command found, as it would be started, with
+// neither a pipe nor a process made.
+int PlanPipe(const std::vector<Command>& commands, Session& session) {
+  int status = 0;
+  for (const Command& command : commands) {
+    TraceCommand(session.trace);
+    Streams streams(STDIN_FILENO, STDOUT_FILENO);
+    status = kCommandFailed;
+    if (!streams.Redirect(command, session)) {
+      continue;
+    }
+    if (FindBuiltin(command.words.front()) != nullptr) {
+      TraceWord(session.trace, command.words.front());
+      status = 0;
+    } else if (Prepare(command, session)) {
+      status = 0;
+    }
+  }
+  return status;
+}
+
 int RunPipe(const std::vector<Command>& commands, Session& session) {
+  if (session.dry_run) {
+    return PlanPipe(commands, session);
+  }
   std::vector<pid_t> pids(commands.size(), -1);
   int next_in = STDIN_FILENO;
   for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -210,7 +255,8 @@ int RunPipe(const std::vector<Command>& commands, Session& session) {
     if (out != STDOUT_FILENO) {
       streams.Own(out);
     }
-    if (streams.Redirect(commands[i], session.environment)) {
+    TraceCommand(session.trace);
+    if (streams.Redirect(commands[i], session)) {
       pids[i] = StartInPipe(commands[i], streams, session);
     }
   }
@@ -232,19 +278,56 @@ int Run(const ParsedLine& parsed, Session& session) {
   return RunPipe(parsed.commands, session);
 }
 
+bool Traces(const Session& session) {
+  return !session.log.empty() || session.dry_run;
+}
+
+// The log line goes out in one write to a file opened for appending, so
+// that the lines of interpreters logging side by side never mix.
+void Report(const Session& session, const std::string& text) {
+  if (session.log.empty()) {
+    WriteAll(STDERR_FILENO, text);
+    return;
+  }
+  Descriptor log(::open(session.log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (log.Get() < 0 || !WriteAll(log.Get(), text)) {
+    FailErrno("Cannot write the log", session.log, errno);
+  }
+}
+
+int Traced(std::string_view line, const ParsedLine& parsed, Session& session) {
+  if (!Traces(session)) {
+    return Run(parsed, session);
+  }
+  LineTrace trace;
+  session.trace = &trace;
+  std::time_t now = std::time(nullptr);
+  std::tm started{};
+  ::localtime_r(&now, &started);
+  auto begin = std::chrono::steady_clock::now();
+  int status = Run(parsed, session);
+  auto taken = std::chrono::steady_clock::now() - begin;
+  session.trace = nullptr;
+  Report(session,
+         FormatLogLine(started, line, trace,
+                       session.dry_run ? std::nullopt : std::optional<int>(status), taken));
+  return status;
+}
+
 }  // namespace
 
 int RunLine(std::string_view line, Session& session) {
-  return Run(ParseLine(line), session);
+  return Traced(line, ParseLine(line), session);
 }
 
 int RunLastLine(std::string_view line, Session& session) {
   ParsedLine parsed = ParseLine(line);
-  if (parsed.ok && parsed.commands.size() == 1) {
+  // A logged program is waited for, so that its end can be logged.
+  if (!Traces(session) && parsed.ok && parsed.commands.size() == 1) {
     const Command& command = parsed.commands.front();
     if (!command.words.empty() && FindBuiltin(command.words.front()) == nullptr) {
       return ExecProgram(command, session);
     }
   }
-  return Run(parsed, session);
+  return Traced(line, parsed, session);
 }

@@ -28,12 +28,13 @@ std::vector<std::string> SearchDirectories(const Environment& environment) {
 
 }  // namespace
 
-std::optional<std::string> FindProgram(std::string_view word, const Environment& environment) {
+std::optional<std::string> FindProgram(std::string_view word, const Environment& environment,
+                                       std::vector<CaseChoice>* choices) {
   if (word.empty()) {
     return std::nullopt;
   }
   if (IsDosPath(word)) {
-    HostName host = ResolveDosName(word, environment);
+    HostName host = ResolveDosName(word, environment, choices);
     if (host.status.Succeeded() && IsProgram(host.path)) {
       return host.path;
     }

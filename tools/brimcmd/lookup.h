@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/environment.h"
 
 /// The host program file that a command word names, as a DOS interpreter
@@ -13,5 +15,7 @@
 /// taken as they stand): first the exact name in every one of them, then the
 /// name in lower case in every one, and only then without regard to letter
 /// case (see NameMatch). Only a regular file that may be executed counts.
-/// nullopt when there is none.
-std::optional<std::string> FindProgram(std::string_view word, const Environment& environment);
+/// nullopt when there is none. The lookup of a DOS path notes its case
+/// choices in `choices` when it is given.
+std::optional<std::string> FindProgram(std::string_view word, const Environment& environment,
+                                       std::vector<CaseChoice>* choices);

@@ -71,7 +71,7 @@ TEST_F(FindProgramTest, FindsProgramsAsADosInterpreterDoes) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindProgram(c.word, environment_), c.program) << c.word;
+    EXPECT_EQ(FindProgram(c.word, environment_, nullptr), c.program) << c.word;
   }
 }
 

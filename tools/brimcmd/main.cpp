@@ -71,6 +71,13 @@ int main(int argc, char** argv) {
   }
   Session session;
   session.environment = ProgramEnvironment();
+  if (auto log = EnvironmentValue(session.environment, "BRIMCMD_LOG"); log && !log->empty()) {
+    // A CD on the way must not move the log.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::string(*log), error);
+    session.log = error ? std::string(*log) : absolute.string();
+  }
+  session.dry_run = EnvironmentValue(session.environment, "BRIMCMD_DRY_RUN") == "1";
   if (argc == 1) {
     return Interactive(session);
   }

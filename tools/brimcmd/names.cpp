@@ -1,15 +1,18 @@
 #include "tools/brimcmd/names.h"
 
-HostName HostFile(std::string_view name, const Environment& environment, bool to_create) {
+HostName HostFile(std::string_view name, const Environment& environment, bool to_create,
+                  std::vector<CaseChoice>* choices) {
   if (IsNullDevice(name)) {
     return {CallResult::Ok(), "/dev/null"};
   }
-  return to_create ? ResolveDosNameToCreate(name, environment) : ResolveDosName(name, environment);
+  return to_create ? ResolveDosNameToCreate(name, environment, choices)
+                   : ResolveDosName(name, environment, choices);
 }
 
-std::string HostArgument(std::string_view argument, const Environment& environment) {
+std::string HostArgument(std::string_view argument, const Environment& environment,
+                         std::vector<CaseChoice>* choices) {
   if (IsDosPath(argument)) {
-    HostName host = HostFile(argument, environment, true);
+    HostName host = HostFile(argument, environment, true, choices);
     if (host.status.Succeeded()) {
       return host.path;
     }

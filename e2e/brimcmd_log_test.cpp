@@ -1,0 +1,157 @@
+// brimcmd's log (BRIMCMD_LOG) and dry run (BRIMCMD_DRY_RUN), alone and under
+// a whole sweep.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/node_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BrimcmdLogTest : public NodeTest {
+ protected:
+  void SetUp() override {
+    Write("node/BSWP.DAT", "template\n");
+    Write("msgs/tech/2.msg", "a message\n");
+    // A reader's lastread beside the Lastread an earlier sweep made.
+    Write("msgs/tech/Lastread", "the sweep's\n");
+    Write("msgs/tech/lastread", "the reader's\n");
+    Write("bin/tool.sh", "#!/bin/sh\necho ran >>'" + Host("ran.txt").string() + "'\nexit 3\n");
+    fs::permissions(Host("bin/tool.sh"), fs::perms::owner_all);
+  }
+
+  // brimcmd /C `line` in the node, with `environment` added to drive C: and
+  // PATH.
+  DetachedRun Line(const std::string& line, std::vector<std::string> environment) const {
+    environment.insert(environment.end(),
+                       {"DOS_DRIVE_C=" + Host("").string(), "PATH=/usr/bin:/bin"});
+    return RunDetached({{BRIMCMD_PATH, "/C", line}, environment, Host("").string()});
+  }
+
+  std::string Path(std::string_view relative) const { return Host(relative).string(); }
+
+  // The lines of `text`, each without its line end.
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+
+  // Checks a log line: its time, then `middle` (line, what ran, outcome), then
+  // the time taken.
+  static void ExpectLogLine(const std::string& logged, const std::string& middle) {
+    static const std::regex shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t(.*)\t\d+\.\d{3}s)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(logged, match, shape)) << logged;
+    EXPECT_EQ(match[1].str(), middle);
+  }
+};
+
+// The lines a sweep hands the interpreter, and two more kinds.
+struct LoggedLine {
+  std::string line;
+  int status;
+  std::string what_ran;
+};
+
+// `node` the node's host path.
+std::vector<LoggedLine> SweepLines(const std::string& node) {
+  return {
+      {"C:\\BIN\\TOOL.SH /K C:\\MSGS\\TECH >nul", 3,
+       node + "/bin/tool.sh /K " + node + "/msgs/tech >/dev/null"},
+      {"Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread >nul", 0,
+       "Copy " + node + "/node/BSWP.DAT " + node + "/msgs/tech/Lastread >/dev/null [case: " + node +
+           "/msgs/tech/Lastread over lastread]"},
+      {"TYPE C:\\NODE\\BSWP.DAT | C:\\BIN\\TOOL.SH", 3, "TYPE | " + node + "/bin/tool.sh"},
+      {"PURGE C:\\MSGS\\TECH", 1, "PURGE (not found)"},
+      // The log stays where it was named.
+      {"CD C:\\MSGS", 0, "CD " + node + "/msgs"},
+  };
+}
+
+TEST_F(BrimcmdLogTest, EveryLineIsAppendedToTheLog) {
+  std::vector<LoggedLine> lines = SweepLines(node_.string());
+  for (const LoggedLine& l : lines) {
+    DetachedRun run = Line(l.line, {"BRIMCMD_LOG=log.txt"});
+    EXPECT_EQ(run.exit_code, l.status) << l.line;
+  }
+  std::vector<std::string> logged = Lines(Read("log.txt"));
+  ASSERT_EQ(logged.size(), lines.size()) << Read("log.txt");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ExpectLogLine(logged[i], lines[i].line + "\t" + lines[i].what_ran + "\texit " +
+                                 std::to_string(lines[i].status));
+  }
+  EXPECT_EQ(Read("msgs/tech/Lastread"), "template\n");
+  EXPECT_EQ(Read("msgs/tech/lastread"), "the reader's\n");
+  EXPECT_EQ(Read("ran.txt"), "ran\nran\n");
+}
+
+TEST_F(BrimcmdLogTest, ADryRunResolvesEverythingAndChangesNothing) {
+  Write("msgs/tech/3.msg", "another\n");
+  Files before = Snapshot();
+  std::vector<LoggedLine> lines = SweepLines(node_.string());
+  lines.push_back({"DEL C:\\MSGS\\TECH\\3.MSG", 0, "DEL " + Path("msgs/tech/3.msg")});
+  lines.push_back({"ECHO new >C:\\MSGS\\NEW.TXT", 0, "ECHO >" + Path("msgs/NEW.TXT")});
+  lines.push_back({"COPY C:\\NODE\\NONE.DAT C:\\X", 1, "COPY"});
+  for (const LoggedLine& l : lines) {
+    // To standard error without a log, to the log with one.
+    DetachedRun run = Line(l.line, {"BRIMCMD_DRY_RUN=1"});
+    EXPECT_EQ(run.exit_code, l.status == 0 || l.status == 3 ? 0 : 1) << l.line;
+    EXPECT_EQ(run.standard_output, "") << l.line;
+    std::vector<std::string> told = Lines(run.standard_error);
+    ASSERT_FALSE(told.empty()) << l.line;
+    ExpectLogLine(told.back(), l.line + "\t" + l.what_ran + "\tdry run");
+    run = Line(l.line, {"BRIMCMD_DRY_RUN=1", "BRIMCMD_LOG=" + Path("plan.txt")});
+    EXPECT_EQ(run.standard_error.find("dry run"), std::string::npos) << l.line;
+  }
+  EXPECT_EQ(Lines(Read("plan.txt")).size(), lines.size());
+  fs::remove(Host("plan.txt"));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(BrimcmdLogTest, ASweepsPlanAndItsLog) {
+  Write("bswp.cfg", "C:\\NODE\r\nREM quiet\r\nREM\r\nC:\\BIN\\TOOL.SH /K\r\n");
+  Write("areas.bbs", "C:\\MSGS\\NETMAIL NETMAIL\r\nC:\\MSGS\\BAD BAD\r\nC:\\MSGS\\TECH TECH\r\n");
+  Files before = Snapshot();
+  const std::string node = node_.string();
+  std::vector<std::string> expected = {
+      "REM quiet >nul\t(empty)",
+      "REM\t(empty)",
+      "C:\\BIN\\TOOL.SH /K C:\\MSGS\\TECH >nul\t" + node + "/bin/tool.sh /K " + node +
+          "/msgs/tech >/dev/null",
+      "Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread >nul\tCopy " + node + "/node/BSWP.DAT " +
+          node + "/msgs/tech/Lastread >/dev/null [case: " + node +
+          "/msgs/tech/Lastread over lastread]",
+  };
+
+  DetachedRun plan = RunBrimsweepDetached({"BRIMCMD_DRY_RUN=1", "BRIMCMD_LOG=plan.txt"});
+  EXPECT_EQ(plan.exit_code, 0);
+  EXPECT_EQ(plan.standard_error, "");
+  std::vector<std::string> planned = Lines(Read("plan.txt"));
+  ASSERT_EQ(planned.size(), expected.size()) << Read("plan.txt");
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ExpectLogLine(planned[i], expected[i] + "\tdry run");
+  }
+  fs::remove(Host("plan.txt"));
+  EXPECT_EQ(Snapshot(), before);
+
+  DetachedRun sweep = RunBrimsweepDetached({"BRIMCMD_LOG=sweep.log"});
+  EXPECT_EQ(sweep.exit_code, 0);
+  std::vector<std::string> logged = Lines(Read("sweep.log"));
+  ASSERT_EQ(logged.size(), expected.size()) << Read("sweep.log");
+  std::vector<int> statuses = {0, 0, 3, 0};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ExpectLogLine(logged[i], expected[i] + "\texit " + std::to_string(statuses[i]));
+  }
+  EXPECT_EQ(Read("msgs/tech/Lastread"), "template\n");
+}
+
+}  // namespace
