@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Usage: e2e/in_wine_console.sh WINE PROGRAM.EXE [ARGS...]
+# Usage: e2e/in_wine_console.sh [--drive X] WINE PROGRAM.EXE [ARGS...]
 # Runs a Windows test program under Wine in a console of its own (a pty of
-# script's) with drive N: at a fresh directory, prints what it wrote, and
-# exits with its exit code. WINEPREFIX names the prefix, ~/.wine by default.
+# script's), prints what it wrote, and exits with its exit code. With --drive,
+# drive X: is a fresh directory while it runs. WINEPREFIX names the prefix,
+# ~/.wine by default.
 set -euo pipefail
+drive=
+if [ "${1:-}" = --drive ]; then
+  drive=$2
+  shift 2
+fi
 wine=$1
 shift
 prefix=${WINEPREFIX:-$HOME/.wine}
-node=$(mktemp -d "${TMPDIR:-/tmp}/brim-wine-node.XXXXXX")
 log=$(mktemp "${TMPDIR:-/tmp}/brim-wine-log.XXXXXX")
-link="$prefix/dosdevices/n:"
-trap 'rm -f "$link"; rm -rf "$node" "$log"' EXIT
-ln -sfn "$node" "$link"
+cleanup=(rm -rf "$log")
+if [ -n "$drive" ]; then
+  node=$(mktemp -d "${TMPDIR:-/tmp}/brim-wine-node.XXXXXX")
+  link="$prefix/dosdevices/${drive,,}:"
+  cleanup+=("$node" "$link")
+  ln -sfn "$node" "$link"
+fi
+trap '"${cleanup[@]}"' EXIT
 
 # The program's own output goes to the log, so that the console holds only
 # what the programs under test drew there.
