@@ -117,13 +117,17 @@ class HostileTest : public NodeTest {
     }
   }
 
-  // The area's Lastread was reset from BSWP.DAT, as a plain file.
+  // Whether the cleaning tool ran on the area.
+  bool Cleaned(const char* area) const {
+    return CleanLog().find(Host(std::string("c/msgs/") + area).string()) != std::string::npos;
+  }
+
+  // The area was cleaned and its Lastread reset from BSWP.DAT, as a plain file.
   void ExpectSwept(const char* area) const {
     std::string lastread = std::string("c/msgs/") + area + "/lastread";
     EXPECT_EQ(Read(lastread), kNew) << area;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Host(lastread)))) << area;
-    EXPECT_NE(CleanLog().find(Host(std::string("c/msgs/") + area).string()), std::string::npos)
-        << area;
+    EXPECT_TRUE(Cleaned(area)) << area;
   }
 
   void Fifo(const char* relative) const {
@@ -213,6 +217,8 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
        [this](const TerminalRun& /*run*/) {
          ExpectKept("a");
          ExpectKept("b");
+         // The sweep went on through both areas.
+         EXPECT_TRUE(Cleaned("a") && Cleaned("b")) << CleanLog();
        }},
       {"a device as BSWP.DAT",
        {"C:\\MSGS\\A A", "C:\\MSGS\\B B"},
@@ -223,6 +229,8 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
        [this](const TerminalRun& run) {
          ExpectKept("a");
          ExpectKept("b");
+         // The sweep went on through both areas.
+         EXPECT_TRUE(Cleaned("a") && Cleaned("b")) << CleanLog();
          EXPECT_NE(run.standard_error.find("Cannot copy what is not a file"), std::string::npos)
              << run.standard_error;
        }},
@@ -231,6 +239,7 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
        [this] { Fifo("c/msgs/a/2.msg"); },
        [this](const TerminalRun& run) {
          ExpectKept("a");
+         EXPECT_FALSE(Cleaned("a"));
          ExpectSwept("b");
          EXPECT_FALSE(run.screen.Shows("C:\\MSGS\\A "));
        }},

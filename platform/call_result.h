@@ -19,7 +19,9 @@ enum class DosCode : int {
 enum class DeviceCode : int {
   kWriteProtected = 0,
   kDriveNotReady = 2,
+  kInvalidMediumType = 7,
   kReadFault = 11,
+  kGeneralFailure = 12,
 };
 
 /// How one platform call ended, in the terms of the DOS error codes that the

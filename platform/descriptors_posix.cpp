@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/signals_posix.h"
+
 namespace {
 
 mode_t NewFileMode() {
@@ -19,8 +21,6 @@ mode_t NewFileMode() {
   ::umask(mask);
   return 0666 & ~mask;
 }
-
-constexpr std::array<int, 4> kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The named new file that a signal must remove; read by the handler, so a
 // plain buffer with a flag set only once the buffer holds the whole path.
@@ -32,12 +32,7 @@ extern "C" void RemovePendingAndEnd(int signal_number) {
   if (pending != 0) {
     ::unlink(pending_path);
   }
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  // Blocked while this handler runs, the signal arrives as soon as it returns.
-  raise(signal_number);
+  EndAsByDefault(signal_number);
 }
 
 // Guards `path` against the end signals until Unguard; false when it is too
@@ -48,14 +43,11 @@ bool Guard(const std::string& path) {
   }
   std::memcpy(pending_path, path.c_str(), path.size() + 1);
   pending = 1;
-  struct sigaction action {};
-  action.sa_handler = RemovePendingAndEnd;
-  sigfillset(&action.sa_mask);
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
     sigaction(kEndSignals[i], nullptr, &previous[i]);
     // An ignored signal ends nothing, so leaves nothing to remove.
     if (previous[i].sa_handler != SIG_IGN) {
-      sigaction(kEndSignals[i], &action, nullptr);
+      SetSignalAction(kEndSignals[i], RemovePendingAndEnd);
     }
   }
   return true;

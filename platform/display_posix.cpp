@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/absent_display.h"
 #include "platform/ansi_render.h"
 #include "platform/descriptors_posix.h"
 #include "platform/display.h"
@@ -95,23 +96,9 @@ class TerminalDisplay final : public Display {
   RenderStyle style_;
 };
 
-// No controlling terminal, as under cron or in CI: the run goes on with its
-// screen in memory only.
-class AbsentDisplay final : public Display {
- public:
-  int VideoMode() override { return TerminalVideoMode(0, "", "", false); }
-  std::pair<int, int> StartCursor() override { return {1, 1}; }
-  void Update(const Grid& /*grid*/, const std::vector<bool>& /*written*/) override {}
-  void ShowCursor(int /*row*/, int /*column*/) override {}
-  void HideCursor() override {}
-  void NoteCursor(int /*row*/, int /*column*/) override {}
-  void Beep() override {}
-  void WriteMessage(std::string_view /*text*/) override {}
-  // Cron mails what a job writes to standard error.
-  void TellUnseen(std::string_view line) override {
-    WriteAll(STDERR_FILENO, "brimsweep: " + std::string(line) + "\n");
-  }
-};
+void WriteError(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, bytes);
+}
 
 char* AppendDigits(char* out, int value) {
   char digits[12];
@@ -151,7 +138,7 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column) {
 std::unique_ptr<Display> OpenPlatformDisplay() {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return std::make_unique<AbsentDisplay>();
+    return OpenAbsentDisplay(WriteError);
   }
   return std::make_unique<TerminalDisplay>(fd, ProgramEnvironment());
 }

@@ -8,7 +8,8 @@
 /// A program's environment: its NAME=VALUE entries, in their order.
 using Environment = std::vector<std::string>;
 
-/// This process's own environment.
+/// This process's own environment. On Windows, whose names are blind to case,
+/// the names come upper-cased ("ComSpec" as COMSPEC), the values unchanged.
 Environment ProgramEnvironment();
 
 /// The value of the first entry whose name is exactly `name`, or nullopt.

@@ -33,6 +33,8 @@ class FileSystem {
   virtual CallResult Close(int handle) = 0;
 };
 
-/// The host's files, found by their DOS-style names (see ResolveDosName) with
-/// the drive mapping of `environment`.
+/// The host's files. On POSIX hosts they are found by their DOS-style names
+/// (see ResolveDosName) with the drive mapping of `environment`; on Windows
+/// the names are the system's own, taken in the OEM code page, and
+/// `environment` is not used.
 std::unique_ptr<FileSystem> OpenHostFileSystem(const Environment& environment);

@@ -2,20 +2,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <map>
-#include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/errno_posix.h"
 #include "platform/files.h"
+#include "platform/read_ahead.h"
 
 namespace {
-
-// The reader asks for 128 bytes at a time; the host is asked for this much at
-// once, so a long area list costs a few system calls instead of thousands.
-constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 
 CallResult FromErrno() {
   return CallResultFromErrno(errno);
@@ -26,7 +21,7 @@ class HostFileSystem final : public FileSystem {
   explicit HostFileSystem(Environment environment) : environment_(std::move(environment)) {}
 
   ~HostFileSystem() override {
-    for (const auto& [fd, chunk] : open_) {
+    for (const auto& [fd, ahead] : open_) {
       ::close(fd);
     }
   }
@@ -67,14 +62,14 @@ class HostFileSystem final : public FileSystem {
       ::close(fd);
       return refused;
     }
-    open_[fd] = Chunk{};
+    open_[fd] = ReadAhead{};
     *handle = fd;
     return CallResult::Ok();
   }
 
   CallResult Length(int handle, std::uint32_t* length) override {
-    Chunk* chunk = Find(handle);
-    if (chunk == nullptr) {
+    ReadAhead* ahead = Find(handle);
+    if (ahead == nullptr) {
       return CallResult::System(DosCode::kInvalidHandle);
     }
     off_t end = ::lseek(handle, 0, SEEK_END);
@@ -84,33 +79,28 @@ class HostFileSystem final : public FileSystem {
     if (::lseek(handle, 0, SEEK_SET) < 0) {
       return FromErrno();
     }
-    *chunk = Chunk{};
+    ahead->Forget();
     // Lengths are 32-bit, as the reader keeps them.
     *length = static_cast<std::uint32_t>(end);
     return CallResult::Ok();
   }
 
   CallResult Read(int handle, std::span<char> buffer, std::size_t* count) override {
-    Chunk* chunk = Find(handle);
-    if (chunk == nullptr) {
+    ReadAhead* ahead = Find(handle);
+    if (ahead == nullptr) {
       return CallResult::System(DosCode::kInvalidHandle);
     }
-    while (chunk->data.size() - chunk->begin < buffer.size() && !chunk->at_end) {
-      CallResult more = ReadAhead(handle, *chunk, buffer.size());
-      // A fault further on waits until its bytes are asked for, as it would
-      // with one host read per block.
-      if (!more.Succeeded() && chunk->data.size() - chunk->begin < buffer.size()) {
-        return more;
+    return ahead->Read(buffer, count, [handle](std::span<char> into, std::size_t* n) {
+      ssize_t done = -1;
+      do {
+        done = ::read(handle, into.data(), into.size());
+      } while (done < 0 && errno == EINTR);
+      if (done < 0) {
+        return FromErrno();
       }
-      if (!more.Succeeded()) {
-        break;
-      }
-    }
-    std::size_t n = std::min(buffer.size(), chunk->data.size() - chunk->begin);
-    std::copy_n(chunk->data.begin() + static_cast<std::ptrdiff_t>(chunk->begin), n, buffer.begin());
-    chunk->begin += n;
-    *count = n;
-    return CallResult::Ok();
+      *n = static_cast<std::size_t>(done);
+      return CallResult::Ok();
+    });
   }
 
   CallResult Close(int handle) override {
@@ -124,50 +114,13 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
-  // Bytes read from the host ahead of the reader: data[begin..] is still to
-  // be handed out; at_end once the host reported the end of the file.
-  struct Chunk {
-    std::vector<char> data;
-    std::size_t begin = 0;
-    bool at_end = false;
-  };
-
-  Chunk* Find(int handle) {
+  ReadAhead* Find(int handle) {
     auto it = open_.find(handle);
     return it == open_.end() ? nullptr : &it->second;
   }
 
-  // Tops the chunk up from the host. Bytes the host has given stay in the
-  // chunk even when a later host read fails, so a failed read loses nothing
-  // and a short result only ever means the end of the file.
-  static CallResult ReadAhead(int fd, Chunk& chunk, std::size_t wanted) {
-    chunk.data.erase(chunk.data.begin(),
-                     chunk.data.begin() + static_cast<std::ptrdiff_t>(chunk.begin));
-    chunk.begin = 0;
-    std::size_t filled = chunk.data.size();
-    chunk.data.resize(std::max(kChunkSize, wanted));
-    CallResult result = CallResult::Ok();
-    while (filled < chunk.data.size()) {
-      ssize_t n = ::read(fd, chunk.data.data() + filled, chunk.data.size() - filled);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n < 0) {
-        result = FromErrno();
-        break;
-      }
-      if (n == 0) {
-        chunk.at_end = true;
-        break;
-      }
-      filled += static_cast<std::size_t>(n);
-    }
-    chunk.data.resize(filled);
-    return result;
-  }
-
   Environment environment_;
-  std::map<int, Chunk> open_;
+  std::map<int, ReadAhead> open_;
 };
 
 }  // namespace

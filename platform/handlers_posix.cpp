@@ -6,6 +6,7 @@
 
 #include "platform/descriptors_posix.h"
 #include "platform/handlers.h"
+#include "platform/signals_posix.h"
 #include "platform/terminal_posix.h"
 
 namespace {
@@ -30,21 +31,12 @@ void TakeAgain() {
   terminal.redraw = 1;
 }
 
-void SetAction(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigfillset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-}
-
 // The terminal is given back, then the signal ends the program as it would
 // have without us.
 extern "C" void GiveBackAndEnd(int signal_number) {
   int saved_errno = errno;
   GiveBack();
-  SetAction(signal_number, SIG_DFL);
-  // Blocked while this handler runs, the signal arrives as soon as it returns.
-  raise(signal_number);
+  EndAsByDefault(signal_number);
   errno = saved_errno;
 }
 
@@ -55,7 +47,7 @@ extern "C" void GiveBackAndEnd(int signal_number) {
 extern "C" void GiveBackAndStop(int signal_number) {
   int saved_errno = errno;
   GiveBack();
-  SetAction(signal_number, SIG_DFL);
+  SetSignalAction(signal_number, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, signal_number);
@@ -63,7 +55,7 @@ extern "C" void GiveBackAndStop(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &stop, &before);
   raise(signal_number);
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  SetAction(signal_number, GiveBackAndStop);
+  SetSignalAction(signal_number, GiveBackAndStop);
   TakeAgain();
   errno = saved_errno;
 }
@@ -96,7 +88,7 @@ class SignalHandlers final : public Handlers {
       sigaction(kHandled[i].signal_number, nullptr, &previous_[i]);
       // A signal ignored at start stays ignored, as nohup asks for SIGHUP.
       if (previous_[i].sa_handler != SIG_IGN) {
-        SetAction(kHandled[i].signal_number, kHandled[i].handler);
+        SetSignalAction(kHandled[i].signal_number, kHandled[i].handler);
       }
     }
     installed_ = true;

@@ -19,6 +19,10 @@ class ProcessStarter {
                                   const Environment& environment) = 0;
 };
 
-/// This platform's way of starting programs. DOS-style program names resolve
-/// through the drive mapping of `environment`.
+/// This platform's way of starting programs. On POSIX hosts DOS-style program
+/// names resolve through the drive mapping of `environment`. On Windows the
+/// program gets the command line `"<program>" <text>`, the names are taken
+/// in the OEM code page, and every child's environment holds COPYCMD=/Y in
+/// place of any COPYCMD of its own, so that COPY never asks before it
+/// overwrites a file.
 std::unique_ptr<ProcessStarter> OpenPlatformProcessStarter(const Environment& environment);

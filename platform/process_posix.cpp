@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_tail.h"
 #include "platform/dos_names.h"
 #include "platform/errno_posix.h"
 #include "platform/process.h"
@@ -10,26 +11,11 @@
 
 namespace {
 
-// The text between the count byte and the carriage return. The count is not
-// trusted: a long text saturates it.
-std::string_view TailText(std::string_view tail) {
-  if (tail.ends_with('\0')) {
-    tail.remove_suffix(1);
-  }
-  if (tail.ends_with('\r')) {
-    tail.remove_suffix(1);
-  }
-  if (!tail.empty()) {
-    tail.remove_prefix(1);
-  }
-  return tail;
-}
-
 // The interpreter's arguments: "/C" and the command text as one argument each,
 // so that the text reaches it exactly, blanks and all.
 std::vector<std::string> Arguments(std::string_view program, std::string_view tail) {
   std::vector<std::string> arguments{std::string(program)};
-  std::string_view text = TailText(tail);
+  std::string_view text = CommandTailText(tail);
   if (text.starts_with("/C ")) {
     arguments.emplace_back("/C");
     arguments.emplace_back(text.substr(3));

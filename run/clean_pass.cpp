@@ -6,7 +6,7 @@ bool IsSafeAreaPath(std::string_view path) {
   for (char c : path) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte == 127 ||
-        std::string_view("\"%&*<>?^|").find(c) != std::string_view::npos) {
+        std::string_view("\"%&*;<=>?^|").find(c) != std::string_view::npos) {
       return false;
     }
   }

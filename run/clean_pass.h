@@ -16,8 +16,9 @@ inline constexpr std::string_view kPastTableLeadIn = "Areas past the 100th not s
 
 /// True when `path` can stand unquoted in a command line without changing
 /// what the command does: it holds no byte 0-31 or 127 and none of
-/// " % & * < > ? ^ |. None of these can stand in a DOS file name, but for
-/// % & ^, which command interpreters read as operators.
+/// " % & * ; < = > ? ^ |. None of these can stand in a DOS file name, but for
+/// % & ^, which command interpreters read as operators; cmd.exe splits its
+/// arguments at ; and = as at blanks.
 bool IsSafeAreaPath(std::string_view path);
 
 /// What a sweep works through: the screen, the run's error state, the text

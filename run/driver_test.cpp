@@ -182,8 +182,8 @@ TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
 TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
   Config(kConfig);
   const std::vector<std::string> unsafe = {
-      "C:\\A&DEL",  "C:\\A|X",  "C:\\A>X", "C:\\A<X", "C:\\A^X",
-      "C:\\%PATH%", "C:\\A\"B", "C:\\A*",  "C:\\A?",  "C:\\A\x01",
+      "C:\\A&DEL", "C:\\A|X", "C:\\A>X", "C:\\A<X",   "C:\\A^X", "C:\\%PATH%",
+      "C:\\A\"B",  "C:\\A*",  "C:\\A?",  "C:\\A\x01", "C:\\A;B", "C:\\A=B",
   };
   std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
   for (const std::string& path : unsafe) {

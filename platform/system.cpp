@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include "platform/system.h"
+
+#include <cstdlib>
 
 namespace {
 

@@ -1,0 +1,123 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/files.h"
+#include "platform/last_error_win32.h"
+#include "platform/read_ahead.h"
+
+namespace {
+
+CallResult FromLastError() {
+  return CallResultFromLastError(GetLastError());
+}
+
+class HostFileSystem final : public FileSystem {
+ public:
+  HostFileSystem() = default;
+
+  ~HostFileSystem() override {
+    for (const auto& [handle, file] : open_) {
+      CloseHandle(file.host);
+    }
+  }
+
+  HostFileSystem(const HostFileSystem&) = delete;
+  HostFileSystem& operator=(const HostFileSystem&) = delete;
+
+  CallResult Open(std::string_view name, int* handle) override {
+    // The host would cut the name at a NUL byte and so open another file
+    // than the one named.
+    if (name.find('\0') != std::string_view::npos) {
+      return CallResult::System(DosCode::kFileNotFound);
+    }
+    // Without backup semantics a directory fails to open with access
+    // denied, as on DOS.
+    HANDLE host = CreateFileA(std::string(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (host == INVALID_HANDLE_VALUE) {
+      return FromLastError();
+    }
+    // Only a file on a disk is read: a device (NUL, CON, COM1) or a pipe
+    // could stall a read or never end, so each is refused as a directory is.
+    if (GetFileType(host) != FILE_TYPE_DISK) {
+      CloseHandle(host);
+      return CallResult::System(DosCode::kAccessDenied);
+    }
+    int number = next_handle_++;
+    open_[number] = OpenFile{host, ReadAhead{}};
+    *handle = number;
+    return CallResult::Ok();
+  }
+
+  CallResult Length(int handle, std::uint32_t* length) override {
+    OpenFile* file = Find(handle);
+    if (file == nullptr) {
+      return CallResult::System(DosCode::kInvalidHandle);
+    }
+    LARGE_INTEGER end{};
+    if (SetFilePointerEx(file->host, LARGE_INTEGER{}, &end, FILE_END) == 0 ||
+        SetFilePointerEx(file->host, LARGE_INTEGER{}, nullptr, FILE_BEGIN) == 0) {
+      return FromLastError();
+    }
+    file->ahead.Forget();
+    // Lengths are 32-bit, as the reader keeps them.
+    *length = static_cast<std::uint32_t>(end.QuadPart);
+    return CallResult::Ok();
+  }
+
+  CallResult Read(int handle, std::span<char> buffer, std::size_t* count) override {
+    OpenFile* file = Find(handle);
+    if (file == nullptr) {
+      return CallResult::System(DosCode::kInvalidHandle);
+    }
+    HANDLE host = file->host;
+    return file->ahead.Read(buffer, count, [host](std::span<char> into, std::size_t* n) {
+      DWORD done = 0;
+      auto wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), MAXDWORD));
+      if (ReadFile(host, into.data(), wanted, &done, nullptr) == 0) {
+        return FromLastError();
+      }
+      *n = done;
+      return CallResult::Ok();
+    });
+  }
+
+  CallResult Close(int handle) override {
+    OpenFile* file = Find(handle);
+    if (file == nullptr) {
+      return CallResult::System(DosCode::kInvalidHandle);
+    }
+    HANDLE host = file->host;
+    open_.erase(handle);
+    if (CloseHandle(host) == 0) {
+      return FromLastError();
+    }
+    return CallResult::Ok();
+  }
+
+ private:
+  struct OpenFile {
+    HANDLE host;
+    ReadAhead ahead;
+  };
+
+  OpenFile* Find(int handle) {
+    auto it = open_.find(handle);
+    return it == open_.end() ? nullptr : &it->second;
+  }
+
+  std::map<int, OpenFile> open_;
+  int next_handle_ = 1;
+};
+
+}  // namespace
+
+// Names come as they stand in AREAS.BBS and BSWP.CFG, in the OEM code page
+// that DOS wrote them in; the file functions then read them as the same
+// characters. Windows' names are blind to case already.
+std::unique_ptr<FileSystem> OpenHostFileSystem(const Environment& /*environment*/) {
+  SetFileApisToOEM();
+  return std::make_unique<HostFileSystem>();
+}
