@@ -29,7 +29,8 @@ constexpr std::string_view kOld = "old lastread\n";
 // Sweeps whose process group is sent SIGTERM, SIGINT or SIGKILL at a random
 // moment, most often while brimcmd copies a large BSWP.DAT: every Lastread
 // must be the old one or the new one, whole, and nothing else may be left in
-// any area or beside BSWP.DAT.
+// any area or beside BSWP.DAT, but for the one window that SIGKILL can hit
+// (see below).
 class KillLoopTest : public NodeTest {
  protected:
   void SetUp() override {
@@ -118,6 +119,7 @@ TEST_F(KillLoopTest, NoInterruptLeavesAPartLastreadOrAnyOtherFile) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   const int signals[] = {SIGTERM, SIGINT, SIGKILL};
+  int named_at_kill = 0;
   for (int run = 0; run < kRuns; ++run) {
     for (int i = 0; i < kAreas; ++i) {
       Write(Area(i) + "/lastread", std::string(kOld));
@@ -136,10 +138,22 @@ TEST_F(KillLoopTest, NoInterruptLeavesAPartLastreadOrAnyOtherFile) {
       std::string lastread = Read(Area(i) + "/lastread");
       EXPECT_TRUE(lastread == kOld || lastread == new_)
           << Area(i) << ": " << lastread.size() << " bytes, neither old nor new";
-      EXPECT_EQ(Names(Area(i)), (std::vector<std::string>{"2.msg", "lastread"})) << Area(i);
+      std::vector<std::string> names = Names(Area(i));
+      // The one moment that nothing can guard: SIGKILL between the link that
+      // names the finished new file and the rename that puts it in place.
+      // What it leaves is that whole file, which is all it may leave.
+      if (signal_number == SIGKILL && names.size() == 3 && names[0].starts_with(".brim-") &&
+          Read(Area(i) + "/" + names[0]) == new_) {
+        fs::remove(Host(Area(i) + "/" + names[0]));
+        names.erase(names.begin());
+        ++named_at_kill;
+      }
+      EXPECT_EQ(names, (std::vector<std::string>{"2.msg", "lastread"})) << Area(i);
     }
     EXPECT_EQ(Names("node"), std::vector<std::string>{"bswp.dat"});
   }
+  // Rare even on a loaded machine; more would mean the window has grown.
+  EXPECT_LE(named_at_kill, 2);
 }
 
 }  // namespace

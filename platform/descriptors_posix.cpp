@@ -89,8 +89,8 @@ class NewFile {
 
   int Fd() const { return fd_; }
 
-  // Flushes the file to the disk, closes it and renames it over the target.
-  // Gives 0, or the errno of the step that failed.
+  // Flushes the file to the disk and renames it over the target. Gives 0, or
+  // the errno of the step that failed.
   int Commit();
 
  private:
@@ -169,11 +169,8 @@ int NewFile::Commit() {
       }
     }
   }
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    return errno;
-  }
+  // Nothing between the link and the rename, not even the close: the file
+  // is on the disk already, and the destructor closes it.
   if (::rename(named_.c_str(), target_.c_str()) != 0) {
     return errno;
   }
