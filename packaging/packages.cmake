@@ -2,35 +2,54 @@
 # package of the Linux build, a zip of the Windows one. Both take their version
 # from project() and their contents from the install rules.
 
-# Files compressed as man finds them and Debian wants them (gzip -9n: no name,
-# no time stamp, so the same file gives the same bytes). Gives the names of the
-# compressed files in `out_var`.
-function(brim_compressed out_var)
-  set(compressed_files)
-  foreach(file IN LISTS ARGN)
-    get_filename_component(name ${file} NAME)
-    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name}.gz)
-    add_custom_command(OUTPUT ${compressed}
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${file} compressed/${name}
-      COMMAND gzip -9nf compressed/${name}
-      DEPENDS ${file} VERBATIM)
-    list(APPEND compressed_files ${compressed})
-  endforeach()
-  set(${out_var} ${compressed_files} PARENT_SCOPE)
-endfunction()
+if(WIN32)
+  # The zip: brimsweep.exe, the README as text with Windows' line ends, and a
+  # BSWP.CFG for a Windows node.
+  file(READ README.md readme)
+  string(REPLACE "\n" "\r\n" readme "${readme}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${readme}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt packaging/windows/BSWP.CFG DESTINATION .)
 
-brim_compressed(man_pages man/brimsweep.1 man/brimcmd.1 man/brimareas.1)
-brim_compressed(changelog packaging/changelog)
-add_custom_target(compressed_docs ALL DEPENDS ${man_pages} ${changelog})
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME brimsweep)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+else()
+  # Files compressed as man finds them and Debian wants them (gzip -9n: no name,
+  # no time stamp, so the same file gives the same bytes). Gives the names of the
+  # compressed files in `out_var`.
+  function(brim_compressed out_var)
+    set(compressed_files)
+    foreach(file IN LISTS ARGN)
+      get_filename_component(name ${file} NAME)
+      set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name}.gz)
+      add_custom_command(OUTPUT ${compressed}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${file} compressed/${name}
+        COMMAND gzip -9nf compressed/${name}
+        DEPENDS ${file} VERBATIM)
+      list(APPEND compressed_files ${compressed})
+    endforeach()
+    set(${out_var} ${compressed_files} PARENT_SCOPE)
+  endfunction()
 
-# The changelog records each version; its latest entry must be this one.
-file(STRINGS packaging/changelog changelog_top LIMIT_COUNT 1)
-if(NOT changelog_top MATCHES "^brimsweep \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog: the latest entry is not version ${PROJECT_VERSION}")
+  brim_compressed(man_pages man/brimsweep.1 man/brimcmd.1 man/brimareas.1)
+  brim_compressed(changelog packaging/changelog)
+  add_custom_target(compressed_docs ALL DEPENDS ${man_pages} ${changelog})
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME brimsweep)
+
+  # The changelog records each version; its latest entry must be this one.
+  file(STRINGS packaging/changelog changelog_top LIMIT_COUNT 1)
+  if(NOT changelog_top MATCHES "^brimsweep \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog: the latest entry is not version ${PROJECT_VERSION}")
+  endif()
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION mail)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
 set(CPACK_PACKAGE_NAME brimsweep)
@@ -46,11 +65,5 @@ come brimcmd, a DOS-style interpreter that maps drive letters to host
 directories, and brimareas, which turns the area list of a Linux tosser into
 one of DOS paths.")
 set(CPACK_STRIP_FILES ON)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION mail)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

@@ -20,8 +20,3 @@ bool WorkingStoreAvailable() {
   std::free(store);
   return store != nullptr;
 }
-
-// Here "/?" is a file name like any other.
-bool SlashAsksForHelp() {
-  return false;
-}

@@ -1,0 +1,6 @@
+#include "platform/system.h"
+
+// Here "/?" is a file name like any other.
+bool SlashAsksForHelp() {
+  return false;
+}
