@@ -55,7 +55,10 @@ std::optional<DosName> ParseDosName(std::string_view name) {
 }
 
 bool IsDosPath(std::string_view word) {
-  return StartsWithDrive(word) || word.find_first_of("\\/") != std::string_view::npos;
+  // A word that opens with a slash is a switch ("/D14", "/A/B") to DOS, or
+  // here a host path: neither is a DOS name to look up.
+  return StartsWithDrive(word) || word.find('\\') != std::string_view::npos ||
+         (!word.starts_with('/') && word.find('/') != std::string_view::npos);
 }
 
 bool IsDriveAlone(std::string_view word) {

@@ -30,9 +30,11 @@ struct DosName {
 std::optional<DosName> ParseDosName(std::string_view name);
 
 /// The one rule for whether a word of a command line is a DOS path rather
-/// than a plain word: it starts with a drive (a letter and a colon, "C:MSGS")
-/// or holds a separator, backslash or slash ("C:\MSGS", "C:/MSGS",
-/// "MSGS\TECH", "/D14").
+/// than a plain word: it starts with a drive (a letter and a colon, "C:MSGS"),
+/// holds a backslash ("C:\MSGS", "MSGS\TECH", "\MSGS"), or holds a slash
+/// anywhere but at its start ("C:/MSGS", "msgs/tech"). A word that starts
+/// with a slash is a switch ("/D14", "/TMP", "/A/B") or a host path
+/// ("/usr/bin/purge"), and is never looked up as a DOS name.
 bool IsDosPath(std::string_view word);
 
 /// True when `word` is a drive alone: a letter and a colon ("C:").

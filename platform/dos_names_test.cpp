@@ -48,10 +48,11 @@ TEST(DosNameTest, NoNameLeadsAboveItsRoot) {
 
 TEST(DosNameTest, OneRuleTellsADosPathFromAPlainWord) {
   for (const char* word :
-       {"C:\\MSGS", "C:/MSGS", "C:MSGS", "c:", "MSGS\\TECH", "msgs/tech", "/D14", "\\"}) {
+       {"C:\\MSGS", "C:/MSGS", "C:MSGS", "c:", "MSGS\\TECH", "msgs/tech", "\\", "/X\\Y"}) {
     EXPECT_TRUE(IsDosPath(word)) << word;
   }
-  for (const char* word : {"PURGE", "-v", "1:X", "", "K,5", "5:X"}) {
+  for (const char* word :
+       {"PURGE", "-v", "1:X", "", "K,5", "5:X", "/D14", "/TMP", "/A/B", "/usr/bin/purge"}) {
     EXPECT_FALSE(IsDosPath(word)) << word;
   }
   EXPECT_TRUE(IsDriveAlone("c:"));

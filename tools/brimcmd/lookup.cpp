@@ -33,6 +33,11 @@ std::optional<std::string> FindProgram(std::string_view word, const Environment&
   if (word.empty()) {
     return std::nullopt;
   }
+  if (word.starts_with('/')) {
+    // A host path, taken as it stands as a POSIX shell takes it.
+    std::string path(word);
+    return IsProgram(path) ? std::optional<std::string>(path) : std::nullopt;
+  }
   if (IsDosPath(word)) {
     HostName host = ResolveDosName(word, environment, choices);
     if (host.status.Succeeded() && IsProgram(host.path)) {

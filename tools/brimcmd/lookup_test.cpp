@@ -62,7 +62,8 @@ TEST_F(FindProgramTest, FindsProgramsAsADosInterpreterDoes) {
       {"zAP", Host("More/zap")},
       {"C:\\BIN\\TOOL", Host("Bin/TOOL")},
       {"c:\\more\\LATE", Host("More/late")},
-      {Host("More/late"), Host("More/late")},
+      {Host("More/late"), Host("More/late")},  // a host path as it stands
+      {Host("MORE/LATE"), std::nullopt},
       {"../bin/TOOL", "../Bin/TOOL"},
       {"plain", std::nullopt},  // not executable
       {"missing", std::nullopt},

@@ -33,7 +33,10 @@ TEST(NamesTest, DosPathArgumentsBecomeHostPaths) {
       {"C:\\NONE\\TECH", "C:\\NONE\\TECH"},
       {"Q:\\MSGS", "Q:\\MSGS"},
       {"C:\\..\\MSGS", "C:\\..\\MSGS"},
+      // Switches stay switches, even where the host's root has that name.
       {"/D14", "/D14"},
+      {"/TMP", "/TMP"},
+      {"/A/B", "/A/B"},
       {"-v", "-v"},
       {"MSGS\\TECH", "MSGS\\TECH"},
   };
