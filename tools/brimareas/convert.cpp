@@ -8,18 +8,30 @@ namespace {
 // characters.
 constexpr std::size_t kLongestPath = 44;
 
-// Doubled slashes as one and none at the end; "/" stays "/".
+// Doubled slashes as one, no "." components and no slash at the end; "/"
+// stays "/".
 std::string Normalized(std::string_view path) {
-  std::string out;
-  for (char c : path) {
-    if (c != '/' || out.empty() || out.back() != '/') {
-      out += c;
+  std::string out = path.starts_with('/') ? "/" : "";
+  while (!path.empty()) {
+    std::size_t end = std::min(path.find('/'), path.size());
+    std::string_view component = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (component.empty() || component == ".") {
+      continue;
     }
-  }
-  while (out.size() > 1 && out.back() == '/') {
-    out.pop_back();
+    if (!out.empty() && out.back() != '/') {
+      out += '/';
+    }
+    out += component;
   }
   return out;
+}
+
+// The host reads ".." after following links, a DOS name by taking back the
+// component before it: the two can lead to different directories.
+bool Climbs(std::string_view path) {
+  return path == ".." || path.starts_with("../") || path.ends_with("/..") ||
+         path.find("/../") != std::string_view::npos;
 }
 
 // The part of `path` below `root`, without its leading slash, or nullopt when
@@ -127,6 +139,9 @@ DosArea ToDosArea(std::string_view host_dir, const std::vector<DriveMapping>& dr
   if (!CanStandInAreaList(path)) {
     return {{}, Unconvertible::kUnsafe};
   }
+  if (Climbs(path)) {
+    return {{}, Unconvertible::kClimbs};
+  }
   const DriveMapping* best = nullptr;
   std::string_view best_rest;
   for (const DriveMapping& drive : drives) {
@@ -215,6 +230,9 @@ std::string DescribeLeftOut(const LeftOut& left_out) {
   switch (*left_out.area.problem) {
     case Unconvertible::kUnsafe:
       text += "holds a blank, comma or backslash, or a character unsafe in a command line";
+      break;
+    case Unconvertible::kClimbs:
+      text += "holds a \"..\" component, which DOS names and the host can read differently";
       break;
     case Unconvertible::kNoDrive:
       text += "no DOS drive maps this directory (set DOS_DRIVE_X to it or a parent)";

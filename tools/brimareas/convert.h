@@ -26,6 +26,8 @@ enum class Unconvertible {
   /// or a blank, comma or backslash, which AREAS.BBS or a DOS path cannot
   /// carry.
   kUnsafe,
+  /// It holds a ".." component.
+  kClimbs,
   /// No drive's root is the directory or one of its parents.
   kNoDrive,
   /// Its DOS path has 45 characters or more, which the sweep passes over.
@@ -42,8 +44,9 @@ struct DosArea {
 /// The DOS path of the host directory `host_dir` under `drives`: the drive
 /// with the longest root that is the directory or one of its parents (of
 /// equal roots, the first letter), then ":\" and the rest of the directory
-/// with "\" for "/". Doubled separators count as one and those at the end
-/// are dropped; letter case is kept, so the name is found exactly.
+/// with "\" for "/". Doubled separators count as one, "." components and
+/// separators at the end are dropped; letter case is kept, so the name is
+/// found exactly.
 DosArea ToDosArea(std::string_view host_dir, const std::vector<DriveMapping>& drives);
 
 /// The areas to put first in the list, by their host directories.

@@ -39,8 +39,9 @@ TEST(BrimareasTest, HostDirectoryToDosPath) {
       {"/srv", &drives, "", kNoDrive},
       {"/home/tech", &with_root, "R:\\home\\tech", std::nullopt},
       {"/srv/node/tech", &with_root, "C:\\tech", std::nullopt},
-      // ".." is kept: the DOS name leads where the host path does.
-      {"/srv/node/../x", &drives, "C:\\..\\x", std::nullopt},
+      {"/srv/node/./bin/.", &drives, "C:\\bin", std::nullopt},
+      {"/srv/node/../x", &drives, "", kClimbs},
+      {"/srv/node/bin/..", &drives, "", kClimbs},
       {"/mnt/f/" + std::string(41, 'a'), &drives, "F:\\" + std::string(41, 'a'), std::nullopt},
       {"/mnt/f/" + std::string(42, 'a'), &drives, "F:\\" + std::string(42, 'a'), kTooLong},
       {"/srv/node/my msgs", &drives, "", kUnsafe},
@@ -136,10 +137,10 @@ TEST(BrimareasTest, ConvertsAreaLines) {
 
 TEST(BrimareasTest, TellsWhichAreasWereLeftOut) {
   std::string long_dir = "/srv/node/" + std::string(50, 'x');
-  ConvertedList list = ConvertAreaList(
-      "Origin\n/srv/node/a A\n/srv/other/b B\n/srv/node/c&d C\n" + long_dir + " L\n", NodeDrive(),
-      {"/srv/elsewhere/net", std::nullopt});
-  ASSERT_EQ(list.left_out.size(), 4U);
+  ConvertedList list = ConvertAreaList("Origin\n/srv/node/a A\n/srv/other/b B\n/srv/node/c&d C\n" +
+                                           long_dir + " L\n/srv/node/x/../y Y\n",
+                                       NodeDrive(), {"/srv/elsewhere/net", std::nullopt});
+  ASSERT_EQ(list.left_out.size(), 5U);
   EXPECT_EQ(DescribeLeftOut(list.left_out[0]),
             "area given by an option: /srv/elsewhere/net: no DOS drive maps this directory (set "
             "DOS_DRIVE_X to it or a parent)");
@@ -152,6 +153,9 @@ TEST(BrimareasTest, TellsWhichAreasWereLeftOut) {
   EXPECT_EQ(DescribeLeftOut(list.left_out[3]),
             "line 5: " + long_dir + ": its DOS path C:\\" + std::string(50, 'x') +
                 " has 53 characters; the sweep takes at most 44");
+  EXPECT_EQ(DescribeLeftOut(list.left_out[4]),
+            "line 6: /srv/node/x/../y: holds a \"..\" component, which DOS names and the host "
+            "can read differently");
   EXPECT_EQ(list.areas, 1);
 }
 
