@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 
+#include "fakes/read_whole_file.h"
 #include "fakes/test_directory.h"
 #include "platform/files.h"
 #include "services/errors.h"
@@ -30,26 +31,7 @@ class HostFilesTest : public ::testing::Test {
     std::ofstream(root_ / relative, std::ios::binary) << bytes;
   }
 
-  // The whole file read 128 bytes at a time, as the reader asks for it.
-  std::string ReadAll(int handle) {
-    std::string all;
-    std::array<char, 128> block{};
-    while (true) {
-      std::size_t count = 0;
-      CallResult result = files_->Read(handle, block, &count);
-      EXPECT_TRUE(result.Succeeded());
-      if (!result.Succeeded() || count == 0) {
-        return all;
-      }
-      all.append(block.data(), count);
-      if (count < block.size()) {
-        // Short only at the end: nothing more comes after it.
-        EXPECT_TRUE(files_->Read(handle, block, &count).Succeeded());
-        EXPECT_EQ(count, 0U);
-        return all;
-      }
-    }
-  }
+  std::string ReadAll(int handle) { return ReadWholeFile(*files_, handle); }
 
   TestDirectory dir_{"host_files"};
   const fs::path root_ = dir_.Path();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "fakes/read_whole_file.h"
 #include "fakes/test_directory.h"
 #include "platform/files.h"
 #include "services/errors.h"
@@ -25,21 +26,7 @@ class Win32FilesTest : public ::testing::Test {
   }
   std::string Name(const std::string& relative) const { return root_.string() + "\\" + relative; }
 
-  // The whole file read 128 bytes at a time, as the reader asks for it.
-  std::string ReadAll(int handle) {
-    std::string all;
-    std::array<char, 128> block{};
-    std::size_t count = block.size();
-    while (count == block.size()) {
-      CallResult result = files_->Read(handle, block, &count);
-      EXPECT_TRUE(result.Succeeded());
-      if (!result.Succeeded()) {
-        break;
-      }
-      all.append(block.data(), count);
-    }
-    return all;
-  }
+  std::string ReadAll(int handle) { return ReadWholeFile(*files_, handle); }
 
   TestDirectory dir_{"win32_files"};
   const fs::path root_ = dir_.Path();
