@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/video_mode.h"
+#include "dos/video_mode.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <tuple>
 
+#include "dos/video_mode.h"
 #include "platform/absent_display.h"
 #include "platform/ansi_render.h"
 #include "platform/descriptors_posix.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/terminal_posix.h"
-#include "platform/video_mode.h"
 
 namespace {
 

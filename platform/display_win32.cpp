@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/video_mode.h"
 #include "platform/absent_display.h"
 #include "platform/console_win32.h"
 #include "platform/display.h"
 #include "platform/environment.h"
-#include "platform/video_mode.h"
 
 namespace {
 

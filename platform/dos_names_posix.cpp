@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace {
 

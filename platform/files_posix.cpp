@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <map>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
+#include "dos/read_ahead.h"
 #include "platform/errno_posix.h"
 #include "platform/files.h"
-#include "platform/read_ahead.h"
 
 namespace {
 

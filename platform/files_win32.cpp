@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "dos/read_ahead.h"
 #include "platform/files.h"
 #include "platform/last_error_win32.h"
-#include "platform/read_ahead.h"
 
 namespace {
 

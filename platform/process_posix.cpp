@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_tail.h"
-#include "platform/dos_names.h"
+#include "dos/command_tail.h"
+#include "dos/dos_names.h"
 #include "platform/errno_posix.h"
 #include "platform/process.h"
 #include "platform/spawn_posix.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/command_tail.h"
+#include "dos/command_tail.h"
 #include "platform/last_error_win32.h"
 #include "platform/process.h"
 

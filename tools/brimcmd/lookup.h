@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 #include "platform/environment.h"
 
 /// The host program file that a command word names, as a DOS interpreter

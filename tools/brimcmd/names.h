@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 #include "platform/environment.h"
 
 /// The host file that a file name of a command line names: /dev/null for the

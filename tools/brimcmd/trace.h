@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 /// One command of a traced command line: what it ran or would run.
 struct TracedCommand {

@@ -1,4 +1,4 @@
-#include "platform/video_mode.h"
+#include "dos/video_mode.h"
 
 int TerminalVideoMode(int columns, std::string_view no_color, std::string_view term,
                       bool has_terminal) {

@@ -1,4 +1,4 @@
-#include "platform/read_ahead.h"
+#include "dos/read_ahead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/command_tail.h"
+#include "dos/command_tail.h"
 
 std::string_view CommandTailText(std::string_view tail) {
   if (tail.ends_with('\0')) {

@@ -1,4 +1,4 @@
-#include "platform/video_mode.h"
+#include "dos/video_mode.h"
 
 #include <gtest/gtest.h>
 
