@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "dos/ascii_case.h"
+
 namespace {
 
 bool IsSeparator(char c) {
@@ -21,7 +23,7 @@ bool StartsWithDrive(std::string_view word) {
 std::optional<DosName> ParseDosName(std::string_view name) {
   DosName parsed;
   if (name.size() >= 2 && name[1] == ':') {
-    parsed.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    parsed.drive = AsciiUpper(name[0]);
     name.remove_prefix(2);
   }
   parsed.rooted = !name.empty() && IsSeparator(name.front());
@@ -75,7 +77,5 @@ bool IsNullDevice(std::string_view name) {
     last.remove_suffix(1);
   }
   last = last.substr(0, last.find('.'));
-  return last.size() == 3 && std::toupper(static_cast<unsigned char>(last[0])) == 'N' &&
-         std::toupper(static_cast<unsigned char>(last[1])) == 'U' &&
-         std::toupper(static_cast<unsigned char>(last[2])) == 'L';
+  return EqualIgnoringCase(last, "NUL");
 }

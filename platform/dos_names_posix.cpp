@@ -3,39 +3,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "dos/ascii_case.h"
 #include "dos/dos_names.h"
 
 namespace {
 
 constexpr std::array<NameMatch, 3> kMatchOrder = {NameMatch::kExact, NameMatch::kLowerCase,
                                                   NameMatch::kAnyCase};
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return lower;
-}
 
 std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -107,7 +86,7 @@ std::optional<std::pair<std::string, Kind>> Find(const std::string& directory,
       entry = std::string(name);
       break;
     case NameMatch::kLowerCase:
-      entry = Lower(name);
+      entry = AsciiLower(name);
       if (*entry == name) {
         return std::nullopt;  // the exact match has already missed
       }

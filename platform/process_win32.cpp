@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dos/ascii_case.h"
 #include "dos/command_tail.h"
 #include "platform/last_error_win32.h"
 #include "platform/process.h"
@@ -10,29 +11,9 @@ namespace {
 
 constexpr std::string_view kCopyAnswers = "COPYCMD=/Y";
 
-bool IsLower(char c) {
-  return c >= 'a' && c <= 'z';
-}
-
-char Upper(char c) {
-  return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // An entry's name; a leading "=" belongs to it ("=C:=C:\NODE").
 std::string_view EntryName(std::string_view entry) {
   return entry.substr(0, std::min(entry.find('=', 1), entry.size()));
-}
-
-// Windows orders the block by name, blind to case.
-int CompareNames(std::string_view a, std::string_view b) {
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    char x = Upper(a[i]);
-    char y = Upper(b[i]);
-    if (x != y) {
-      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-    }
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // The child's environment block: the entries, each ended by a zero byte, and
@@ -47,7 +28,7 @@ std::string ChildEnvironmentBlock(const Environment& environment) {
   std::string_view copy_name = EntryName(kCopyAnswers);
   for (const std::string& entry : environment) {
     std::string_view name = EntryName(entry);
-    int order = CompareNames(name, copy_name);
+    int order = CompareIgnoringCase(name, copy_name);
     if (order == 0) {
       continue;
     }

@@ -6,26 +6,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <string>
 
+#include "dos/ascii_case.h"
 #include "platform/descriptors_posix.h"
 #include "tools/brimcmd/copy.h"
 #include "tools/brimcmd/names.h"
 #include "tools/brimcmd/output.h"
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return upper;
-}
 
 std::string_view TrimBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t");
@@ -51,7 +43,7 @@ int Echo(const Command& command, Session& session, int out) {
     return 0;
   }
   std::string_view text = TrimBlanks(command.text);
-  std::string upper = Upper(text);
+  std::string upper = AsciiUpper(text);
   if (text.empty()) {
     WriteAll(out, session.echo ? "ECHO is on.\n" : "ECHO is off.\n");
   } else if (upper == "ON" || upper == "OFF") {
@@ -197,7 +189,7 @@ Builtin FindBuiltin(std::string_view name) {
   if (IsDriveAlone(name)) {
     return ChangeDrive;
   }
-  std::string upper = Upper(name);
+  std::string upper = AsciiUpper(name);
   for (const NamedBuiltin& builtin : kBuiltins) {
     if (upper == builtin.name) {
       return builtin.run;

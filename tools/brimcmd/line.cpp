@@ -1,6 +1,6 @@
 #include "tools/brimcmd/line.h"
 
-#include <cctype>
+#include "dos/ascii_case.h"
 
 namespace {
 
@@ -18,12 +18,7 @@ bool IsRemark(std::string_view line) {
     ++start;
   }
   std::string_view rest = line.substr(start);
-  if (rest.size() < 3 || (rest.size() > 3 && !IsBlank(rest[3]))) {
-    return false;
-  }
-  return std::toupper(static_cast<unsigned char>(rest[0])) == 'R' &&
-         std::toupper(static_cast<unsigned char>(rest[1])) == 'E' &&
-         std::toupper(static_cast<unsigned char>(rest[2])) == 'M';
+  return EqualIgnoringCase(rest.substr(0, 3), "REM") && (rest.size() == 3 || IsBlank(rest[3]));
 }
 
 class Parser {
