@@ -1,14 +1,8 @@
 #include "run/area_list.h"
 
-#include <algorithm>
 #include <stdexcept>
 
-namespace {
-
-// A path always lies before a space within this many characters.
-constexpr std::size_t kWindow = 45;
-
-}  // namespace
+#include "dos/area_rules.h"
 
 const std::string& AreaList::Area(int slot) const {
   if (slot < 1 || slot > area_count_) {
@@ -24,19 +18,6 @@ void AreaList::Add(std::string_view path) {
   }
   slots_[static_cast<std::size_t>(area_count_)] = path;
   ++area_count_;
-}
-
-std::optional<std::string_view> AreaPath(std::string_view item) {
-  if (item.find(":\\", 1) == std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::string_view window = item.substr(0, kWindow);
-  std::size_t space = window.find(' ');
-  if (space == std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::size_t end = std::min(space, window.find('\t'));
-  return window.substr(0, end);
 }
 
 void CollectAreas(TextInput& input, AreaList& areas) {

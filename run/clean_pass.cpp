@@ -2,17 +2,6 @@
 
 #include <string>
 
-bool IsSafeAreaPath(std::string_view path) {
-  for (char c : path) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 ||
-        std::string_view("\"%&*;<=>?^|").find(c) != std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
 namespace {
 
 // Whether `path`\2.msg can be opened. The trap stays armed after a failed

@@ -182,14 +182,17 @@ TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
 TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
   Config(kConfig);
   const std::vector<std::string> unsafe = {
-      "C:\\A&DEL", "C:\\A|X", "C:\\A>X", "C:\\A<X",   "C:\\A^X", "C:\\%PATH%",
-      "C:\\A\"B",  "C:\\A*",  "C:\\A?",  "C:\\A\x01", "C:\\A;B", "C:\\A=B",
+      "C:\\A&DEL", "C:\\A|X", "C:\\A>X",   "C:\\A<X", "C:\\A^X", "C:\\%PATH%",    "C:\\A\"B",
+      "C:\\A*",    "C:\\A?",  "C:\\A\x01", "C:\\A;B", "C:\\A=B", "C:\\NOTES+OLD",
   };
   std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
   for (const std::string& path : unsafe) {
     areas += path + " TAG\r\n";
     Message(path);
   }
+  // A comma would end the item unless it is quoted.
+  areas += "\"C:\\A,B TAG\"\r\n";
+  Message("C:\\A,B");
   areas += "C:\\SAFE-1_2.$#@!~ TAG\r\n";
   Message("C:\\SAFE-1_2.$#@!~");
   Areas(areas);
