@@ -95,6 +95,7 @@ class BrimcmdTest : public ::testing::Test {
     Write("io/in", input);
     std::vector<std::string> entries = {"DOS_DRIVE_C=" + root_.string(), "PATH=/usr/bin:/bin",
                                         "BRIM_MARK=passed on"};
+    entries.insert(entries.end(), extra_entries_.begin(), extra_entries_.end());
     std::vector<char*> argv = SpawnPointers(arguments);
     std::vector<char*> envp = SpawnPointers(entries);
 
@@ -137,6 +138,8 @@ class BrimcmdTest : public ::testing::Test {
   TestDirectory dir_{"brimcmd"};
   const fs::path root_ = dir_.Path();
   bool close_stdout_ = false;
+  // Entries added to the environment, drives beside C: say.
+  std::vector<std::string> extra_entries_;
 };
 
 constexpr const char* kCopied = "        1 file(s) copied.\n";
@@ -231,8 +234,8 @@ TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesARead
        "Cannot replace what is not a file - C:\\MSGS\\TECH\\Lastread\n", ""},
       {"a FIFO as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "FIFO.DAT",
        "Cannot copy what is not a file - C:\\NODE\\FIFO.DAT\n", "old\n"},
-      {"a device as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "ZERO.DAT",
-       "Cannot copy what is not a file - C:\\NODE\\ZERO.DAT\n", "old\n"},
+      {"a link to a device, off the drives", [&] { Write("msgs/tech/Lastread", "old\n"); },
+       "ZERO.DAT", "File not found - C:\\NODE\\ZERO.DAT\n", "old\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,9 +262,10 @@ TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesARead
 TEST_F(BrimcmdTest, ACopyThatCannotReadItsSourceLeavesTheOldFileWhole) {
   Write("msgs/tech/Lastread", "old\n");
   // Opens as a file, but the first read fails.
-  Outcome outcome = Line("Copy /proc/self/mem C:\\MSGS\\TECH\\Lastread");
+  extra_entries_ = {"DOS_DRIVE_P=/proc/self"};
+  Outcome outcome = Line("Copy P:\\mem C:\\MSGS\\TECH\\Lastread");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_TRUE(outcome.err.starts_with("Cannot read /proc/self/mem: ")) << outcome.err;
+  EXPECT_TRUE(outcome.err.starts_with("Cannot read P:\\mem: ")) << outcome.err;
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));

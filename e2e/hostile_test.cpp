@@ -220,7 +220,7 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
          // The sweep went on through both areas.
          EXPECT_TRUE(Cleaned("a") && Cleaned("b")) << CleanLog();
        }},
-      {"a device as BSWP.DAT",
+      {"a link to a device as BSWP.DAT",
        {"C:\\MSGS\\A A", "C:\\MSGS\\B B"},
        [this] {
          fs::remove(Host("c/node/bswp.dat"));
@@ -229,9 +229,10 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
        [this](const TerminalRun& run) {
          ExpectKept("a");
          ExpectKept("b");
-         // The sweep went on through both areas.
+         // The sweep went on through both areas; the link leads off the drives.
          EXPECT_TRUE(Cleaned("a") && Cleaned("b")) << CleanLog();
-         EXPECT_NE(run.standard_error.find("Cannot copy what is not a file"), std::string::npos)
+         EXPECT_NE(run.standard_error.find("File not found - C:\\NODE\\BSWP.DAT"),
+                   std::string::npos)
              << run.standard_error;
        }},
       {"a FIFO as 2.msg",

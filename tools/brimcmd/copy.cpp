@@ -105,9 +105,13 @@ int CopyOneFile(std::string_view source, std::string_view destination, Session& 
         IsDriveAlone(destination) || destination.ends_with('\\') || destination.ends_with('/');
     int found = directory_form ? ::stat(target.c_str(), &to_st) : ::lstat(target.c_str(), &to_st);
     if (found == 0 && S_ISDIR(to_st.st_mode)) {
-      std::string leaf = std::filesystem::path(from.path).filename().string();
-      // "./" keeps a relative directory from reading as a drive ("a:b").
-      std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
+      // The file's place in the directory is looked up as a DOS name too, so
+      // that a link there is followed only into a drive.
+      std::string inside(destination);
+      if (!directory_form) {
+        inside += '\\';
+      }
+      inside += std::filesystem::path(from.path).filename().string();
       to = ResolveDosNameToCreate(inside, environment, choices);
       if (!to.status.Succeeded()) {
         return Fail(LookupFailure(to.status), destination);

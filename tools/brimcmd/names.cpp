@@ -3,7 +3,7 @@
 HostName HostFile(std::string_view name, const Environment& environment, bool to_create,
                   std::vector<CaseChoice>* choices) {
   if (IsNullDevice(name)) {
-    return {CallResult::Ok(), "/dev/null"};
+    return {CallResult::Ok(), "/dev/null", "/dev"};
   }
   return to_create ? ResolveDosNameToCreate(name, environment, choices)
                    : ResolveDosName(name, environment, choices);
@@ -12,7 +12,9 @@ HostName HostFile(std::string_view name, const Environment& environment, bool to
 std::string HostArgument(std::string_view argument, const Environment& environment,
                          std::vector<CaseChoice>* choices) {
   if (IsDosPath(argument)) {
-    HostName host = HostFile(argument, environment, true, choices);
+    HostName host = IsNullDevice(argument)
+                        ? HostFile(argument, environment, false, choices)
+                        : ResolveDosNameForProgram(argument, environment, choices);
     if (host.status.Succeeded()) {
       return host.path;
     }

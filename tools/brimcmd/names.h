@@ -15,8 +15,8 @@ HostName HostFile(std::string_view name, const Environment& environment, bool to
                   std::vector<CaseChoice>* choices);
 
 /// An argument for a host program: a DOS path (see IsDosPath) becomes its
-/// host path, found as for a file about to be created; every other argument,
-/// and a DOS path whose directory cannot be found, stays as it is.
+/// host path, found by ResolveDosNameForProgram; every other argument, and a
+/// DOS path whose directory cannot be found, stays as it is.
 std::string HostArgument(std::string_view argument, const Environment& environment,
                          std::vector<CaseChoice>* choices);
 
