@@ -28,7 +28,8 @@ struct SweepServices {
 /// opened for reading is announced on the screen, cleaned by
 /// `CleanCommand path >nul`, and has its Lastread reset by
 /// `Copy TemplateDir\BSWP.DAT path\Lastread >nul`. Any failure to open 2.msg,
-/// and an unsafe path, skips the area with nothing shown. Afterwards, when
+/// a path that does not start at a drive's root and an unsafe path skip the
+/// area with nothing shown. Afterwards, when
 /// AREAS.BBS held more areas than the table, one line says how many were not
 /// swept. A failure of the command runner is not trapped.
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services);
