@@ -11,8 +11,6 @@
 
 /// The start of an area's message line; the area's path follows it.
 inline constexpr std::string_view kMessageLineLeadIn = "Brimsweeping messages in directory:- ";
-/// The start of the line after the pass that counts the areas past the table.
-inline constexpr std::string_view kPastTableLeadIn = "Areas past the 100th not swept: ";
 
 /// True when `path` can stand unquoted in a command line without changing
 /// what the command does: it holds no byte 0-31 or 127 and none of
