@@ -23,7 +23,7 @@ bool Probe(const std::string& path, const SweepServices& services) {
 
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services) {
   for (int slot = 3; slot <= areas.AreaCount(); ++slot) {
-    const std::string& path = areas.Area(slot);
+    const std::string path(areas.Area(slot));
     // Paths go into command lines unquoted; one that could change what a
     // command does is treated as an area that is not there.
     if (!IsSafeAreaPath(path) || !Probe(path, services)) {
@@ -38,8 +38,7 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
         Site::kResetCommand);
   }
   if (areas.PastTableCount() > 0) {
-    services.console.WriteText(std::string(kPastTableLeadIn) +
-                               std::to_string(areas.PastTableCount()));
+    services.console.WriteText(areas.PastTableLine());
     services.console.EndLine();
   }
 }

@@ -12,8 +12,6 @@
 
 /// The start of an area's message line; the area's path follows it.
 inline constexpr std::string_view kMessageLineLeadIn = "Brimsweeping messages in directory:- ";
-/// The start of the line after the pass that counts the areas past the table.
-inline constexpr std::string_view kPastTableLeadIn = "Areas past the 100th not swept: ";
 
 /// What a sweep works through: the screen, the run's error state, the text
 /// reader for AREAS.BBS, BSWP.CFG and the probes, and the command runner.
