@@ -1,7 +1,7 @@
 #include "run/config.h"
 
 RunConfig ReadConfiguration(TextInput& input) {
-  input.OpenForInput(1, "BSWP.CFG", Site::kConfigOpen);
+  input.OpenTextForInput(1, "BSWP.CFG", Site::kConfigOpen);
   RunConfig config;
   config.TemplateDir = input.ReadItem(1, Site::kConfigRead1);
   config.QuietPreCommand = input.ReadItem(1, Site::kConfigRead2);

@@ -71,7 +71,7 @@ void RunProgram(const PlatformServices& platform) {
   TextInput input(platform.files, errors);
   CommandRunner runner(platform.starter, platform.handlers, console, errors, platform.environment);
   try {
-    RunSweep({console, errors, input, runner});
+    RunSweep({console, errors, input, runner, platform.files});
   } catch (const FatalError& error) {
     WriteFatalReport(console, error.number, error.location);
   }
