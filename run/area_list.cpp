@@ -45,7 +45,7 @@ void AreaList::Add(std::string_view path) {
 }
 
 void CollectAreas(TextInput& input, AreaList& areas) {
-  input.OpenForInput(1, "AREAS.BBS", Site::kAreasOpen);
+  input.OpenTextForInput(1, "AREAS.BBS", Site::kAreasOpen);
   while (!input.EndOfFile(1, Site::kAreasEndTest)) {
     if (auto path = AreaPath(input.ReadItem(1, Site::kAreasRead))) {
       areas.Add(*path);
