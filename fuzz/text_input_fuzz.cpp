@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } catch (const FatalError& e) {
       Require(failed && e.number == 62);
     }
-    std::size_t stored = std::min(paths.size(), std::size_t{AreaList::kSlots});
+    std::size_t stored = std::min(paths.size(), std::size_t{AreaList::kDefaultSlots});
     Require(static_cast<std::size_t>(areas.AreaCount()) == stored);
     Require(static_cast<std::size_t>(areas.PastTableCount()) == paths.size() - stored);
     for (int slot = 1; slot <= areas.AreaCount(); ++slot) {
