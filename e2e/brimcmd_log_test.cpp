@@ -21,6 +21,8 @@ class BrimcmdLogTest : public NodeTest {
     // A reader's lastread beside the Lastread an earlier sweep made.
     Write("msgs/tech/Lastread", "the sweep's\n");
     Write("msgs/tech/lastread", "the reader's\n");
+    Write("msgs/readonly/Lastread", "kept\n");
+    fs::permissions(Host("msgs/readonly/Lastread"), fs::perms::owner_read);
     Write("bin/tool.sh", "#!/bin/sh\necho ran >>'" + Host("ran.txt").string() + "'\nexit 3\n");
     fs::permissions(Host("bin/tool.sh"), fs::perms::owner_all);
   }
@@ -45,13 +47,13 @@ class BrimcmdLogTest : public NodeTest {
     return lines;
   }
 
-  // Checks a log line: its time, then `middle` (line, what ran, outcome), then
-  // the time taken.
+  // Checks a log line: its time, then `middle` (line, what ran, outcome),
+  // its backslashes doubled as the log writes them, then the time taken.
   static void ExpectLogLine(const std::string& logged, const std::string& middle) {
     static const std::regex shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t(.*)\t\d+\.\d{3}s)");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(logged, match, shape)) << logged;
-    EXPECT_EQ(match[1].str(), middle);
+    EXPECT_EQ(match[1].str(), std::regex_replace(middle, std::regex(R"(\\)"), R"(\\)"));
   }
 };
 
@@ -60,6 +62,8 @@ struct LoggedLine {
   std::string line;
   int status;
   std::string what_ran;
+  // What the outcome adds to "exit N" or "dry run": why it failed.
+  std::string why{};
 };
 
 // `node` the node's host path.
@@ -70,8 +74,13 @@ std::vector<LoggedLine> SweepLines(const std::string& node) {
       {"Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread >nul", 0,
        "Copy " + node + "/node/BSWP.DAT " + node + "/msgs/tech/Lastread >/dev/null [case: " + node +
            "/msgs/tech/Lastread over lastread]"},
-      {"TYPE C:\\NODE\\BSWP.DAT | C:\\BIN\\TOOL.SH", 3, "TYPE | " + node + "/bin/tool.sh"},
-      {"PURGE C:\\MSGS\\TECH", 1, "PURGE (not found)"},
+      {"TYPE C:\\NODE\\BSWP.DAT | C:\\BIN\\TOOL.SH", 3,
+       "TYPE " + node + "/node/BSWP.DAT | " + node + "/bin/tool.sh"},
+      {"PURGE C:\\MSGS\\TECH", 1, "PURGE", ": Bad command or file name - PURGE"},
+      // A failed reset says why, with the host path concerned.
+      {"Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\READONLY\\Lastread >nul", 1,
+       "Copy " + node + "/node/BSWP.DAT " + node + "/msgs/readonly/Lastread >/dev/null",
+       ": Access denied - " + node + "/msgs/readonly/Lastread"},
       // The log stays where it was named.
       {"CD C:\\MSGS", 0, "CD " + node + "/msgs"},
   };
@@ -87,7 +96,7 @@ TEST_F(BrimcmdLogTest, EveryLineIsAppendedToTheLog) {
   ASSERT_EQ(logged.size(), lines.size()) << Read("log.txt");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ExpectLogLine(logged[i], lines[i].line + "\t" + lines[i].what_ran + "\texit " +
-                                 std::to_string(lines[i].status));
+                                 std::to_string(lines[i].status) + lines[i].why);
   }
   EXPECT_EQ(Read("msgs/tech/Lastread"), "template\n");
   EXPECT_EQ(Read("msgs/tech/lastread"), "the reader's\n");
@@ -100,7 +109,8 @@ TEST_F(BrimcmdLogTest, ADryRunResolvesEverythingAndChangesNothing) {
   std::vector<LoggedLine> lines = SweepLines(node_.string());
   lines.push_back({"DEL C:\\MSGS\\TECH\\3.MSG", 0, "DEL " + Path("msgs/tech/3.msg")});
   lines.push_back({"ECHO new >C:\\MSGS\\NEW.TXT", 0, "ECHO >" + Path("msgs/NEW.TXT")});
-  lines.push_back({"COPY C:\\NODE\\NONE.DAT C:\\X", 1, "COPY"});
+  lines.push_back(
+      {"COPY C:\\NODE\\NONE.DAT C:\\X", 1, "COPY", ": File not found - C:\\NODE\\NONE.DAT"});
   for (const LoggedLine& l : lines) {
     // To standard error without a log, to the log with one.
     DetachedRun run = Line(l.line, {"BRIMCMD_DRY_RUN=1"});
@@ -108,7 +118,7 @@ TEST_F(BrimcmdLogTest, ADryRunResolvesEverythingAndChangesNothing) {
     EXPECT_EQ(run.standard_output, "") << l.line;
     std::vector<std::string> told = Lines(run.standard_error);
     ASSERT_FALSE(told.empty()) << l.line;
-    ExpectLogLine(told.back(), l.line + "\t" + l.what_ran + "\tdry run");
+    ExpectLogLine(told.back(), l.line + "\t" + l.what_ran + "\tdry run" + l.why);
     run = Line(l.line, {"BRIMCMD_DRY_RUN=1", "BRIMCMD_LOG=" + Path("plan.txt")});
     EXPECT_EQ(run.standard_error.find("dry run"), std::string::npos) << l.line;
   }

@@ -227,8 +227,9 @@ TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesARead
          fs::permissions(lastread, fs::perms::owner_read | fs::perms::group_read);
        },
        "BSWP.DAT", "Access denied - C:\\MSGS\\TECH\\Lastread\n", "old\n"},
+      // Written in place, never replaced; without a reader, at once refused.
       {"a FIFO as the destination", [&] { ::mkfifo(lastread.c_str(), 0600); }, "BSWP.DAT",
-       "Cannot replace what is not a file - C:\\MSGS\\TECH\\Lastread\n", ""},
+       "Cannot write C:\\MSGS\\TECH\\Lastread: No such device or address\n", ""},
       {"a FIFO as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "FIFO.DAT",
        "Cannot copy what is not a file - C:\\NODE\\FIFO.DAT\n", "old\n"},
       {"a device as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "ZERO.DAT",
@@ -306,7 +307,7 @@ TEST_F(BrimcmdTest, APipeFeedsOneCommandIntoTheNext) {
   EXPECT_EQ(Line("ECHO shout | tr a-z A-Z").out, "SHOUT \n");
   Outcome outcome = Line("echo x | nosuchtool");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "Bad command or file name\n");
+  EXPECT_EQ(outcome.err, "Bad command or file name - nosuchtool\n");
 }
 
 TEST_F(BrimcmdTest, ProgramsGetHostPathsForDosPaths) {
@@ -342,7 +343,7 @@ TEST_F(BrimcmdTest, AnUnknownCommandIsABadCommand) {
   Outcome outcome = Line("PURGE /D14 C:\\MSGS\\TECH >nul");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "Bad command or file name\n");
+  EXPECT_EQ(outcome.err, "Bad command or file name - PURGE\n");
 }
 
 TEST_F(BrimcmdTest, BuiltInsInAnyCase) {
@@ -382,7 +383,7 @@ TEST_F(BrimcmdTest, InteractiveModeReadsLinesUntilExit) {
   Outcome ended = Run({}, "echo off\necho quiet\nfrob\n");
   EXPECT_EQ(ended.status, 0);
   EXPECT_EQ(ended.out, root + ">quiet\n");
-  EXPECT_EQ(ended.err, "Bad command or file name\n");
+  EXPECT_EQ(ended.err, "Bad command or file name - frob\n");
 }
 
 TEST_F(BrimcmdTest, AProgramAloneOnTheLineTakesTheInterpretersPlace) {
@@ -475,7 +476,7 @@ TEST_F(BrimcmdTest, AProgramThatCannotStartIsReported) {
       {"C:\\NODE\\NOFORMAT >C:\\IO\\X", "Cannot run C:\\NODE\\NOFORMAT: Exec format error\n"},
       {"C:\\NODE\\LOST <C:\\NODE\\BSWP.DAT >nul",
        "Cannot run C:\\NODE\\LOST: No such file or directory\n"},
-      {"PURGE >C:\\IO\\X", "Bad command or file name\n"},
+      {"PURGE >C:\\IO\\X", "Bad command or file name - PURGE\n"},
   };
   for (const Case& c : cases) {
     Outcome outcome = Line(c.line);
