@@ -1,6 +1,7 @@
 // brimcmd's log (BRIMCMD_LOG) and dry run (BRIMCMD_DRY_RUN), alone and under
 // a whole sweep.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -162,6 +163,66 @@ TEST_F(BrimcmdLogTest, ASweepsPlanAndItsLog) {
     ExpectLogLine(logged[i], expected[i] + "\texit " + std::to_string(statuses[i]));
   }
   EXPECT_EQ(Read("msgs/tech/Lastread"), "template\n");
+}
+
+// A log that is not a regular file is refused once, and the line still runs:
+// nothing is written through a link, and a FIFO holds nothing up.
+TEST_F(BrimcmdLogTest, ALogThatIsNoFileIsToldOnceAndTheLineStillRuns) {
+  Write("outside/passwd", "root:x:0:0\n");
+  fs::create_symlink(Host("outside/passwd"), Host("link.log"));
+  fs::create_symlink(Host("outside/none"), Host("dangling.log"));
+  ASSERT_EQ(::mkfifo(Host("fifo.log").c_str(), 0600), 0);
+  fs::create_directory(Host("dir.log"));
+  struct Case {
+    std::string log;
+    std::string why;
+  } cases[] = {
+      {"link.log", "is a symbolic link"},
+      {"dangling.log", "is a symbolic link"},
+      {"fifo.log", "No such device or address"},  // no reader, so no wait
+      {"dir.log", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Host("ran.txt"));
+    DetachedRun run = Line("C:\\BIN\\TOOL.SH", {"BRIMCMD_LOG=" + c.log});
+    EXPECT_EQ(run.exit_code, 3) << c.log;
+    EXPECT_EQ(run.standard_error, "Cannot write the log " + c.log + ": " + c.why + "\n") << c.log;
+    EXPECT_EQ(Read("ran.txt"), "ran\n") << c.log;
+  }
+  EXPECT_EQ(Read("outside/passwd"), "root:x:0:0\n");
+  EXPECT_FALSE(fs::exists(Host("outside/none")));
+  EXPECT_TRUE(fs::is_fifo(Host("fifo.log")));
+}
+
+// Only 1 is a dry run; a value that may mean one ("yes") runs nothing at all.
+TEST_F(BrimcmdLogTest, OnlyOneIsADryRunAndAnyOtherValueButZeroOrNoneRunsNothing) {
+  struct Case {
+    std::string value;
+    int status;
+    bool deleted;
+    std::string error;
+  } cases[] = {
+      {"1", 0, false, "dry run"},
+      {"", 0, true, ""},
+      {"0", 0, true, ""},
+      {"yes", 1, false, "BRIMCMD_DRY_RUN"},
+      {"true", 1, false, "BRIMCMD_DRY_RUN"},
+      {"on", 1, false, "BRIMCMD_DRY_RUN"},
+      {"01", 1, false, "BRIMCMD_DRY_RUN"},
+      {" 1", 1, false, "BRIMCMD_DRY_RUN"},
+      {"1x", 1, false, "BRIMCMD_DRY_RUN"},
+  };
+  for (const Case& c : cases) {
+    Write("msgs/victim.txt", "precious\n");
+    DetachedRun run = Line("DEL C:\\MSGS\\VICTIM.TXT", {"BRIMCMD_DRY_RUN=" + c.value});
+    EXPECT_EQ(run.exit_code, c.status) << c.value;
+    EXPECT_EQ(fs::exists(Host("msgs/victim.txt")), !c.deleted) << c.value;
+    EXPECT_EQ(run.standard_error.empty(), c.error.empty()) << c.value;
+    EXPECT_NE(run.standard_error.find(c.error), std::string::npos) << c.value;
+  }
+  DetachedRun told = Line("DEL C:\\MSGS\\VICTIM.TXT", {"BRIMCMD_DRY_RUN=yes"});
+  EXPECT_EQ(told.standard_error,
+            "BRIMCMD_DRY_RUN must be 1 for a dry run, or 0 or empty; nothing was run - yes\n");
 }
 
 }  // namespace
