@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,13 @@ std::map<std::string, std::string> Snapshot(const fs::path& top) {
   return files;
 }
 
+// The brimsweep.exe under test: this build's, or the one that
+// BRIMSWEEP_UNDER_TEST names (the 32-bit build's, through the same tests).
+std::string BrimsweepUnderTest() {
+  const char* other = std::getenv("BRIMSWEEP_UNDER_TEST");
+  return other != nullptr && *other != '\0' ? other : BRIMSWEEP_PATH;
+}
+
 class WindowsSweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -142,8 +150,8 @@ class WindowsSweepTest : public ::testing::Test {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
     std::string command_line = "brimsweep.exe";
-    EXPECT_NE(CreateProcessA(BRIMSWEEP_PATH, command_line.data(), nullptr, nullptr, TRUE, 0,
-                             block.data(), "N:\\", &startup, &child),
+    EXPECT_NE(CreateProcessA(BrimsweepUnderTest().c_str(), command_line.data(), nullptr, nullptr,
+                             TRUE, 0, block.data(), "N:\\", &startup, &child),
               0);
     DWORD waited = WaitForSingleObject(child.hProcess, 60000);
     EXPECT_EQ(waited, WAIT_OBJECT_0) << "the sweep did not end";

@@ -12,7 +12,7 @@ if(WIN32)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt packaging/windows/BSWP.CFG DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
 else()
   # Files compressed as man finds them and Debian wants them (gzip -9n: no name,
   # no time stamp, so the same file gives the same bytes). Gives the names of the
