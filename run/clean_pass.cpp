@@ -2,17 +2,6 @@
 
 #include <string>
 
-bool IsSafeAreaPath(std::string_view path) {
-  for (char c : path) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 ||
-        std::string_view("\"%&*;<=>?^|").find(c) != std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
 namespace {
 
 // Whether `path`\2.msg can be opened. The trap stays armed after a failed
@@ -41,7 +30,7 @@ std::string ResetSource(const std::string& template_dir) {
 
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services) {
   for (int slot = 3; slot <= areas.AreaCount(); ++slot) {
-    const std::string& path = areas.Area(slot);
+    const std::string path(areas.Area(slot));
     // Paths go into command lines unquoted; one that could change what a
     // command does is treated as an area that is not there.
     if (!IsSafeAreaPath(path) || !Probe(path, services)) {
@@ -61,8 +50,7 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
         "Copy " + ResetSource(config.TemplateDir) + " " + lastread + " >nul", Site::kResetCommand);
   }
   if (areas.PastTableCount() > 0) {
-    services.console.WriteText(std::string(kPastTableLeadIn) +
-                               std::to_string(areas.PastTableCount()));
+    services.console.WriteText(areas.PastTableLine());
     services.console.EndLine();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dos/area_rules.h"
 #include "run/area_list.h"
 #include "run/config.h"
 #include "services/command_runner.h"
@@ -11,15 +12,6 @@
 
 /// The start of an area's message line; the area's path follows it.
 inline constexpr std::string_view kMessageLineLeadIn = "Brimsweeping messages in directory:- ";
-/// The start of the line after the pass that counts the areas past the table.
-inline constexpr std::string_view kPastTableLeadIn = "Areas past the 100th not swept: ";
-
-/// True when `path` can stand unquoted in a command line without changing
-/// what the command does: it holds no byte 0-31 or 127 and none of
-/// " % & * ; < = > ? ^ |. None of these can stand in a DOS file name, but for
-/// % & ^, which command interpreters read as operators; cmd.exe splits its
-/// arguments at ; and = as at blanks.
-bool IsSafeAreaPath(std::string_view path);
 
 /// What a sweep works through: the screen, the run's error state, the text
 /// reader for AREAS.BBS, BSWP.CFG and the probes, the command runner, and the
