@@ -15,3 +15,7 @@ Environment ProgramEnvironment();
 /// The value of the first entry whose name is exactly `name`, or nullopt.
 std::optional<std::string_view> EnvironmentValue(const Environment& environment,
                                                  std::string_view name);
+
+/// The same value, or an empty text when there is none: for the settings
+/// whose absence and emptiness mean the same.
+std::string_view EnvironmentValueOrEmpty(const Environment& environment, std::string_view name);

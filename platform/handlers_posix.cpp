@@ -7,7 +7,7 @@
 #include "platform/descriptors_posix.h"
 #include "platform/handlers.h"
 #include "platform/signals_posix.h"
-#include "platform/terminal_posix.h"
+#include "platform/display_posix.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void GiveBack() {
   const TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
     char bytes[kHandBackSize];
-    WriteAll(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
+    WriteToTerminal(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
   }
 }
 
@@ -26,7 +26,7 @@ void GiveBack() {
 void TakeAgain() {
   TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
-    WriteAll(fd, kHideCursor);
+    WriteToTerminal(fd, kHideCursor);
   }
   terminal.redraw = 1;
 }

@@ -9,7 +9,7 @@
 
 #include "platform/descriptors_posix.h"
 #include "platform/handlers.h"
-#include "platform/terminal_posix.h"
+#include "platform/display_posix.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include "dos/video_mode.h"
 #include "run/area_list.h"
 #include "run/clean_pass.h"
 #include "run/config.h"
@@ -26,9 +27,7 @@ void DrawHeader(Console& console) {
 void RunSweep(const SweepServices& services) {
   Console& console = services.console;
   console.SetColours(15, 1, Site::kRunColours);
-  // Modes 2 and 7 have no colour; every other mode keeps the blue background.
-  int mode = console.QueryVideoMode();
-  if (mode == 2 || mode == 7) {
+  if (!RunKeepsBlueBackground(console.QueryVideoMode())) {
     console.SetColours(15, 0, Site::kRunColours);
   }
   DrawHeader(console);
