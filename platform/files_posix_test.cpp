@@ -25,7 +25,7 @@ class HostFilesTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(root_ / "node" / "msgs" / "tech");
     Write("node/bswp.cfg", "C:\\NODE\r\n");
-    files_ = OpenHostFileSystem({"DOS_DRIVE_C=" + root_.string()});
+    files_ = OpenPlatformFileSystem({"DOS_DRIVE_C=" + root_.string()});
   }
   void Write(const std::string& relative, const std::string& bytes) {
     std::ofstream(root_ / relative, std::ios::binary) << bytes;
@@ -74,7 +74,7 @@ TEST_F(HostFilesTest, RefusalsGiveTheErrorsTheRunReports) {
     EXPECT_EQ(TranslatedError(files_->Open(c.name, &handle)), c.error) << c.name;
   }
   // A device on a drive of its own opens no better.
-  files_ = OpenHostFileSystem({"DOS_DRIVE_D=/dev"});
+  files_ = OpenPlatformFileSystem({"DOS_DRIVE_D=/dev"});
   int handle = -1;
   EXPECT_EQ(TranslatedError(files_->Open("D:\\ZERO", &handle)), 75);
 }
@@ -152,7 +152,7 @@ TEST(HostReadFaultTest, AFaultIsMetWhenTheReaderReachesItsBlock) {
   std::ofstream(path, std::ios::binary) << std::string(200, 'X') << "\r\n"
                                         << std::string(100, 'Y') << "\r\n";
   std::unique_ptr<FileSystem> files =
-      OpenHostFileSystem({"DOS_DRIVE_F=" + fs::path(path).parent_path().string()});
+      OpenPlatformFileSystem({"DOS_DRIVE_F=" + fs::path(path).parent_path().string()});
   ErrorState errors;
   TextInput input(*files, errors);
   // The host is asked for far more than the first block at once; the fault

@@ -1,20 +1,41 @@
 #include "tools/brimcmd/names.h"
 
-HostName HostFile(std::string_view name, const Environment& environment, bool to_create,
-                  std::vector<CaseChoice>* choices) {
+#include "tools/brimcmd/lookup.h"
+
+HostName Names::File(std::string_view name) {
   if (IsNullDevice(name)) {
     return {CallResult::Ok(), "/dev/null", "/dev"};
   }
-  return to_create ? ResolveDosNameToCreate(name, environment, choices)
-                   : ResolveDosName(name, environment, choices);
+  return ResolveDosName(name, environment_, notes_);
 }
 
-std::string HostArgument(std::string_view argument, const Environment& environment,
-                         std::vector<CaseChoice>* choices) {
+HostName Names::NewFile(std::string_view name) {
+  if (IsNullDevice(name)) {
+    return {CallResult::Ok(), "/dev/null", "/dev"};
+  }
+  return ResolveDosNameToCreate(name, environment_, notes_);
+}
+
+HostName Names::NewFileIn(std::string_view directory, std::string_view leaf) {
+  // The place in the directory is a DOS name too, so that a link on the way
+  // is followed only into a drive.
+  std::string inside(directory);
+  if (!IsDriveAlone(directory) && !directory.ends_with('\\') && !directory.ends_with('/')) {
+    inside += '\\';
+  }
+  inside += leaf;
+  return ResolveDosNameToCreate(inside, environment_, notes_);
+}
+
+std::optional<std::string> Names::Program(std::string_view word) {
+  return FindProgram(word, environment_, notes_);
+}
+
+std::string Names::Argument(std::string_view argument) {
   if (IsDosPath(argument)) {
     HostName host = IsNullDevice(argument)
-                        ? HostFile(argument, environment, false, choices)
-                        : ResolveDosNameForProgram(argument, environment, choices);
+                        ? File(argument)
+                        : ResolveDosNameForProgram(argument, environment_, notes_);
     if (host.status.Succeeded()) {
       return host.path;
     }
