@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/descriptors_posix.h"
+#include "platform/open_beneath_posix.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ enum class Sink { kNull, kOutput, kFile };
 struct CopyNames {
   std::string source;
   std::string from;
+  // The directory that `from` is opened beneath (see OpenBeneath).
+  std::string from_root;
   std::string destination;
   std::string target;
   Sink sink = Sink::kFile;
@@ -56,9 +59,10 @@ Failure TransferFailure(int err, bool reading, const CopyNames& names) {
 // Opened without waiting, then judged by what was opened, not by the name.
 // It stays non-blocking: a regular file never waits anyway, and one that
 // would, such as /proc/kmsg, fails at once instead of holding the copy up
-// for ever.
+// for ever. It is opened beneath its drive's directory, so that a link put
+// on the way since the lookup cannot lead out of the drive.
 Outcome Copy(const CopyNames& names, int out) {
-  Descriptor in(::open(names.from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Descriptor in(OpenBeneath(names.from_root, names.from, O_RDONLY | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
   if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0) {
     return Outcome::Failed(HostError("Cannot read", names.source, names.from, errno));
@@ -96,13 +100,14 @@ Outcome Copy(const CopyNames& names, int out) {
 
 BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Names& names) {
   BuiltinPlan plan;
-  CopyNames copy{std::string(source), {}, std::string(destination), {}};
+  CopyNames copy{std::string(source), {}, {}, std::string(destination), {}};
   HostName from = names.File(source);
   if (!from.status.Succeeded()) {
     plan.failure = Refusal(LookupFailure(from.status), source);
     return plan;
   }
   copy.from = from.path;
+  copy.from_root = from.root;
   plan.paths.push_back(copy.from);
   struct stat from_st {};
   if (::stat(copy.from.c_str(), &from_st) != 0) {
