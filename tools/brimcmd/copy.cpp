@@ -24,6 +24,8 @@ struct CopyNames {
   std::string from_root;
   std::string destination;
   std::string target;
+  // The directory that `target` is replaced beneath.
+  std::string target_root;
   Sink sink = Sink::kFile;
 };
 
@@ -73,8 +75,8 @@ Outcome Copy(const CopyNames& names, int out) {
   bool reading = false;
   int err = 0;
   if (names.sink == Sink::kFile) {
-    Replacement done =
-        ReplaceFile(names.target, [&](int fd) { return Transfer(in.Get(), fd, &reading); });
+    Replacement done = ReplaceFileBeneath(names.target_root, names.target,
+                                          [&](int fd) { return Transfer(in.Get(), fd, &reading); });
     if (std::optional<Failure> refused = DestinationRefusal(done.how, names)) {
       return Outcome::Failed(*refused);
     }
@@ -100,7 +102,7 @@ Outcome Copy(const CopyNames& names, int out) {
 
 BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Names& names) {
   BuiltinPlan plan;
-  CopyNames copy{std::string(source), {}, {}, std::string(destination), {}};
+  CopyNames copy{std::string(source), {}, {}, std::string(destination), {}, {}};
   HostName from = names.File(source);
   if (!from.status.Succeeded()) {
     plan.failure = Refusal(LookupFailure(from.status), source);
@@ -124,6 +126,7 @@ BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Name
     return plan;
   }
   copy.target = to.path;
+  copy.target_root = to.root;
   // The destination itself is looked at, never what a link there leads to:
   // a link is replaced by the new file like any other name, so no link
   // planted in an area can make the copy write outside it. Only a name that
@@ -140,6 +143,7 @@ BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Name
       return plan;
     }
     copy.target = to.path;
+    copy.target_root = to.root;
   }
   plan.paths.push_back(copy.target);
   if (IsNullDevice(destination)) {
