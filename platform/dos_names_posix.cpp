@@ -166,6 +166,11 @@ HostName Failure(DosCode code) {
 
 HostName Resolve(std::string_view name, const Environment& environment, Last last,
                  std::vector<CaseChoice>* choices) {
+  // The host would cut the name at a NUL byte, and so find another file
+  // than the one named.
+  if (name.find('\0') != std::string_view::npos) {
+    return Failure(DosCode::kFileNotFound);
+  }
   std::optional<DosName> parsed = ParseDosName(name);
   if (!parsed) {
     return Failure(DosCode::kPathNotFound);

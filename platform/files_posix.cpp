@@ -31,11 +31,6 @@ class HostFileSystem final : public FileSystem {
   HostFileSystem& operator=(const HostFileSystem&) = delete;
 
   CallResult Open(std::string_view name, int* handle) override {
-    // The host would cut the name at a NUL byte and so open another file
-    // than the one named.
-    if (name.find('\0') != std::string_view::npos) {
-      return CallResult::System(DosCode::kFileNotFound);
-    }
     HostName host = ResolveDosName(name, environment_);
     if (!host.status.Succeeded()) {
       return host.status;
