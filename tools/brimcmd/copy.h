@@ -10,7 +10,8 @@
 /// is:
 ///
 /// - the null device, which takes the contents and keeps nothing;
-/// - /dev/stdout, which is the command's output;
+/// - /dev/stdout, which is the command's output, and /dev/stderr, which is
+///   the interpreter's standard error;
 /// - a directory, which receives the file under the source's name;
 /// - an existing character device or FIFO, which is written in place;
 /// - else a file, which is replaced whole (see ReplaceFile) and keeps its
