@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "tools/brimcmd/builtins.h"
+#include "tools/brimcmd/builtin_plan.h"
+#include "tools/brimcmd/names.h"
 
 /// COPY of one file: `source` to `destination`, both DOS-style names found
 /// through `names` (a new file keeps its name as written). The source must be
