@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/area_rules.h"
 #include "fakes/fake_files.h"
 #include "run/area_list.h"
 #include "run/config.h"

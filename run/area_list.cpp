@@ -1,14 +1,8 @@
 #include "run/area_list.h"
 
-#include <algorithm>
 #include <stdexcept>
 
-namespace {
-
-// A path always lies before a space within this many characters.
-constexpr std::size_t kWindow = 45;
-
-}  // namespace
+#include "dos/area_rules.h"
 
 std::string_view AreaList::Area(int slot) const {
   if (slot < 1 || slot > AreaCount()) {
@@ -50,21 +44,8 @@ void AreaList::Add(std::string_view path) {
   ends_.push_back(paths_.size());
 }
 
-std::optional<std::string_view> AreaPath(std::string_view item) {
-  if (item.find(":\\", 1) == std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::string_view window = item.substr(0, kWindow);
-  std::size_t space = window.find(' ');
-  if (space == std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::size_t end = std::min(space, window.find('\t'));
-  return window.substr(0, end);
-}
-
 void CollectAreas(TextInput& input, AreaList& areas) {
-  input.OpenForInput(1, "AREAS.BBS", Site::kAreasOpen);
+  input.OpenTextForInput(1, "AREAS.BBS", Site::kAreasOpen);
   while (!input.EndOfFile(1, Site::kAreasEndTest)) {
     if (auto path = AreaPath(input.ReadItem(1, Site::kAreasRead))) {
       areas.Add(*path);

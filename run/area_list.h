@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,14 +45,8 @@ class AreaList {
   std::int64_t past_table_count_ = 0;
 };
 
-/// The area directory that an AREAS.BBS item names, or nullopt when the item
-/// names none: the item must hold ":\" at its second character or later; the
-/// path is the text before the first space of its first 45 characters, cut
-/// before a tab that comes earlier. Without a space there, nothing.
-std::optional<std::string_view> AreaPath(std::string_view item);
-
 /// Reads AREAS.BBS from the current directory under file number 1, to its
 /// end, adding the path of every item that names one to `areas`, and closes
-/// it. Errors are raised at the area list's sites: 53 when the file is
+/// it (see AreaPath). Errors are raised at the area list's sites: 53 when the file is
 /// missing, 62 when it ends inside an item or after trailing spaces.
 void CollectAreas(TextInput& input, AreaList& areas);

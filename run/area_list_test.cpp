@@ -6,32 +6,6 @@
 
 namespace {
 
-TEST(AreaListTest, TheItemRule) {
-  struct Case {
-    std::string item;
-    std::optional<std::string> path;
-  } cases[] = {
-      {"C:\\MAIL\\NETMAIL NETMAIL", "C:\\MAIL\\NETMAIL"},
-      {"C:\\MSGS\\TECH\tTECH 2:250/1", "C:\\MSGS\\TECH"},
-      {"C:\\MSGS\\TECH\tTECH", std::nullopt},
-      {"D:\\X", std::nullopt},
-      {":\\ROOT X", std::nullopt},
-      {"My Node", std::nullopt},
-      {" Somewhere", std::nullopt},
-      {"", std::nullopt},
-      {"C:\\A B\tC", "C:\\A"},
-      {"\tC:\\A B", ""},
-      {"Area at C:\\X Y", "Area"},
-      {"X:\\" + std::string(41, 'P') + " TAG", "X:\\" + std::string(41, 'P')},
-      {"X:\\" + std::string(42, 'P') + " TAG", std::nullopt},
-      {"TAG " + std::string(60, 'P') + "C:\\", "TAG"},
-      {"C:/MAIL NETMAIL", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AreaPath(c.item), c.path) << c.item;
-  }
-}
-
 struct Collected {
   AreaList areas;
   std::string error;

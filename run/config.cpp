@@ -8,7 +8,7 @@
 #include "run/area_list.h"
 
 RunConfig ReadConfiguration(TextInput& input) {
-  input.OpenForInput(1, "BSWP.CFG", Site::kConfigOpen);
+  input.OpenTextForInput(1, "BSWP.CFG", Site::kConfigOpen);
   RunConfig config;
   config.TemplateDir = input.ReadItem(1, Site::kConfigRead1);
   config.QuietPreCommand = input.ReadItem(1, Site::kConfigRead2);

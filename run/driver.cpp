@@ -81,7 +81,7 @@ void RunProgram(const PlatformServices& platform) {
   TextInput input(platform.files, errors);
   CommandRunner runner(platform.starter, platform.handlers, console, errors, platform.environment);
   try {
-    RunSweep({console, errors, input, runner}, area_table_size);
+    RunSweep({console, errors, input, runner, platform.files}, area_table_size);
   } catch (const FatalError& error) {
     WriteFatalReport(console, error.number, error.location);
   }

@@ -99,6 +99,8 @@ class SweepTest : public ::testing::Test {
 };
 
 const char* const kConfig = "C:\\NODE\r\nCLS\r\nECHO ready\r\nPURGE /D14\r\n";
+const char* const kThreeAreasWithTech =
+    "C:\\MAIL\\NETMAIL X\r\nC:\\MAIL\\BAD X\r\nC:\\MSGS\\TECH X\r\n";
 
 TEST_F(SweepTest, CleansTheAreasFromTheThirdOnThatHold2Msg) {
   Config(kConfig);
@@ -183,14 +185,17 @@ TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
 TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
   Config(kConfig);
   const std::vector<std::string> unsafe = {
-      "C:\\A&DEL", "C:\\A|X", "C:\\A>X", "C:\\A<X",   "C:\\A^X", "C:\\%PATH%",
-      "C:\\A\"B",  "C:\\A*",  "C:\\A?",  "C:\\A\x01", "C:\\A;B", "C:\\A=B",
+      "C:\\A&DEL", "C:\\A|X", "C:\\A>X",   "C:\\A<X", "C:\\A^X", "C:\\%PATH%",    "C:\\A\"B",
+      "C:\\A*",    "C:\\A?",  "C:\\A\x01", "C:\\A;B", "C:\\A=B", "C:\\NOTES+OLD",
   };
   std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
   for (const std::string& path : unsafe) {
     areas += path + " TAG\r\n";
     Message(path);
   }
+  // A comma would end the item unless it is quoted.
+  areas += "\"C:\\A,B TAG\"\r\n";
+  Message("C:\\A,B");
   areas += "C:\\SAFE-1_2.$#@!~ TAG\r\n";
   Message("C:\\SAFE-1_2.$#@!~");
   Areas(areas);
@@ -208,6 +213,45 @@ TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
   EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\SAFE-1_2.$#@!~");
   EXPECT_EQ(Row(4), "");
   EXPECT_EQ(Row(5), kClosingLine);
+}
+
+// A template directory with a blank, plain or in quotes, is quoted in the
+// reset alone; every other command keeps its text as written.
+TEST_F(SweepTest, ATemplateDirectoryWithABlankIsQuotedInTheReset) {
+  for (const char* line1 : {"C:\\My Node", "\"C:\\My Node\""}) {
+    starter_.calls.clear();
+    Config(std::string(line1) + "\r\nCLS\r\nECHO a b\r\nPURGE /D14\r\n");
+    Areas(kThreeAreasWithTech);
+    Message("C:\\MSGS\\TECH");
+    Run();
+    EXPECT_EQ(Commands(), (std::vector<std::string>{
+                              "CLS >nul",
+                              "ECHO a b",
+                              "PURGE /D14 C:\\MSGS\\TECH >nul",
+                              "Copy \"C:\\My Node\\BSWP.DAT\" C:\\MSGS\\TECH\\Lastread >nul",
+                          }))
+        << line1;
+  }
+}
+
+// On Windows COPY would write through the link into a file outside the node.
+TEST_F(SweepTest, ALastreadThatTheCopyWouldFollowIsCleanedButNotReset) {
+  Config(kConfig);
+  Areas(kThreeAreasWithTech + std::string("C:\\MSGS\\CHAT X\r\n"));
+  Message("C:\\MSGS\\TECH");
+  Message("C:\\MSGS\\CHAT");
+  files_.linked.insert("C:\\MSGS\\TECH\\Lastread");
+  Run();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CLS >nul",
+                            "ECHO ready",
+                            "PURGE /D14 C:\\MSGS\\TECH >nul",
+                            "PURGE /D14 C:\\MSGS\\CHAT >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\CHAT\\Lastread >nul",
+                        }));
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\MSGS\\TECH");
+  EXPECT_EQ(Row(4), std::string(kMessageLineLeadIn) + "C:\\MSGS\\CHAT");
+  EXPECT_EQ(Row(6), kClosingLine);
 }
 
 TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
@@ -376,7 +420,7 @@ TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
     Areas(c.areas);
   }
   if (!c.comspec) {
-    environment_ = {"PATH=/bin", "comspec=C:\\BIN\\BRIMCMD", "COMSPECX=C:\\X"};
+    environment_ = {"PATH=/bin", "COMSPECX=C:\\X"};
   }
   Message("C:\\C");
   starter_.result = c.start;
@@ -403,6 +447,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Error 53  at pgm-ctr: 400 "},
                       FatalCase{"AreaListWithoutLastLineEnd", kConfig, "C:\\A X\r\nC:\\B X", true,
                                 CallResult::Ok(), 2, 4, "Error 62  at pgm-ctr: 420 "},
+                      FatalCase{"Utf16Config",
+                                "\xFF\xFE"
+                                "C:\\NODE\r\n",
+                                kThreeAreas, true, CallResult::Ok(), 0, 4,
+                                "Error 54  at pgm-ctr: 200 "},
+                      FatalCase{"Utf16AreaList", kConfig,
+                                "\xFE\xFF"
+                                "C:\\A X\r\n",
+                                true, CallResult::Ok(), 2, 4, "Error 54  at pgm-ctr: 400 "},
                       FatalCase{"InterpreterMissing", kConfig, kThreeAreas, true,
                                 CallResult::System(DosCode::kFileNotFound), 1, 4,
                                 "Error 53  at pgm-ctr: 300 "}),

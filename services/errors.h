@@ -39,7 +39,7 @@ enum ErrorNumber : int {
                              ///< a refused area table size
   kOutOfStringSpace = 14,    ///< no room for a text
   kResumeWithoutError = 20,  ///< a resume with no error being handled
-  kBadFileMode = 54,         ///< a read of a file that is not open
+  kBadFileMode = 54,         ///< a read of a file that is not open; a UTF-16 text
   kFileAlreadyOpen = 55,
   kInputPastEnd = 62,
   kBadFileName = 64,  ///< an empty file name
