@@ -35,15 +35,17 @@ int main(int argc, char** argv) {
     // Started as Brimsweep starts it: no handler to reset, nothing to do
     // between the vfork and the exec.
     volatile int err = 0;
+    // NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.vfork): as Brimsweep does
     pid_t pid = ::vfork();
     if (pid == 0) {
       ::execve(argv[1], child_argv, environ);
+      // NOLINTNEXTLINE(clang-analyzer-unix.Vfork): read once the child has gone
       err = errno;
       ::_exit(127);
     }
     if (pid < 0 || err != 0) {
-      std::cerr << "floor: cannot start " << argv[1] << ": "
-                << std::strerror(pid < 0 ? errno : err) << '\n';
+      std::cerr << "floor: cannot start " << argv[1] << ": " << std::strerror(pid < 0 ? errno : err)
+                << '\n';
       return 1;
     }
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {

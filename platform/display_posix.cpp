@@ -22,16 +22,10 @@ namespace {
 
 TerminalHandBack published_terminal = {-1, 1, 1, 0};
 
-// Rows 1 to 24 scroll; row 25 below them never does.
-constexpr int kTextWindowRows = 24;
-
 // Folds `next` into `pending`, both changes of one grid: the flags of the
 // cells pending move up with the later scroll, and the later ones join them.
 void Merge(ScreenChange& pending, const ScreenChange& next, int width) {
-  auto window_end = pending.written.begin() + static_cast<std::ptrdiff_t>(kTextWindowRows * width);
-  auto moved = static_cast<std::ptrdiff_t>(std::min(next.scrolled, kTextWindowRows)) * width;
-  std::copy(pending.written.begin() + moved, window_end, pending.written.begin());
-  std::fill(window_end - moved, window_end, false);
+  ScrollTextWindow(pending.written, width, next.scrolled, false);
   pending.scrolled += next.scrolled;
   for (std::size_t i = 0; i < pending.written.size(); ++i) {
     pending.written[i] = pending.written[i] || next.written[i];
