@@ -232,4 +232,41 @@ TEST_F(WholeSweepTest, AMissingAreaListIsReportedAfterBothPreparatoryCommands) {
   EXPECT_EQ(Read("TRACE2"), "template");
 }
 
+// BSWP.CFG and AREAS.BBS as Windows editors save them, and a template
+// directory with a blank, which the reset quotes for brimcmd.
+TEST_F(WholeSweepTest, WindowsSavedFilesAndATemplateDirectoryWithABlankSweep) {
+  struct Case {
+    const char* what;
+    std::string config;
+    std::string areas;
+  } cases[] = {
+      {"marked BSWP.CFG",
+       "\xEF\xBB\xBF"
+       "C:\\NODE\r\nREM\r\nREM\r\nC:\\BIN\\RECORD.SH\r\n",
+       "C:\\MSGS\\NETMAIL X\r\nC:\\MSGS\\BAD X\r\nC:\\MSGS\\TECH X\r\n"},
+      {"marked AREAS.BBS", "C:\\NODE\r\nREM\r\nREM\r\nC:\\BIN\\RECORD.SH\r\n",
+       "\xEF\xBB\xBF"
+       "C:\\MSGS\\NETMAIL X\r\nC:\\MSGS\\BAD X\r\nC:\\MSGS\\TECH X\r\n"},
+      {"blank", "C:\\MY NODE\r\nREM\r\nREM\r\nC:\\BIN\\RECORD.SH\r\n",
+       "C:\\MSGS\\NETMAIL X\r\nC:\\MSGS\\BAD X\r\nC:\\MSGS\\TECH X\r\n"},
+      {"blank in quotes", "\"C:\\MY NODE\"\r\nREM\r\nREM\r\nC:\\BIN\\RECORD.SH\r\n",
+       "C:\\MSGS\\NETMAIL X\r\nC:\\MSGS\\BAD X\r\nC:\\MSGS\\TECH X\r\n"},
+  };
+  WriteRecordingTool();
+  for (const Case& c : cases) {
+    Write("bswp.cfg", c.config);
+    Write("areas.bbs", c.areas);
+    Write("node/bswp.dat", "template");
+    Write("my node/bswp.dat", "template");
+    Write("msgs/tech/2.msg", "message");
+    Write("msgs/tech/lastread", "old");
+    fs::remove(Host(kCalls));
+    TerminalRun run = RunBrimsweep();
+    ExpectFinished(run);
+    EXPECT_EQ(run.screen.Row(3), Line(Announce("C:\\MSGS\\TECH"))) << c.what;
+    EXPECT_EQ(Calls(), std::vector<std::string>{Host("msgs/tech").string()}) << c.what;
+    EXPECT_EQ(Read("msgs/tech/lastread"), "template") << c.what;
+  }
+}
+
 }  // namespace

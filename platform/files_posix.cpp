@@ -113,6 +113,8 @@ class HostFileSystem final : public FileSystem {
     return CallResult::Ok();
   }
 
+  bool CopyWouldFollowLink(std::string_view /*name*/) override { return false; }
+
  private:
   ReadAhead* Find(int handle) {
     auto it = open_.find(handle);

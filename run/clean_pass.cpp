@@ -2,17 +2,6 @@
 
 #include <string>
 
-bool IsSafeAreaPath(std::string_view path) {
-  for (char c : path) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 ||
-        std::string_view("\"%&*;<=>?^|").find(c) != std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
 namespace {
 
 // Whether `path`\2.msg can be opened. The trap stays armed after a failed
@@ -30,11 +19,18 @@ bool Probe(const std::string& path, const SweepServices& services) {
   return true;
 }
 
+// A template directory with a blank ("C:\My Node") would split the copy's
+// source in two; every other command text is left as it was written.
+std::string ResetSource(const std::string& template_dir) {
+  std::string source = template_dir + "\\BSWP.DAT";
+  return template_dir.find(' ') == std::string::npos ? source : "\"" + source + "\"";
+}
+
 }  // namespace
 
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services) {
   for (int slot = 3; slot <= areas.AreaCount(); ++slot) {
-    const std::string& path = areas.Area(slot);
+    const std::string path(areas.Area(slot));
     // Paths go into command lines unquoted; one that could change what a
     // command does is treated as an area that is not there.
     if (!IsSafeAreaPath(path) || !Probe(path, services)) {
@@ -44,13 +40,17 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
     services.console.WriteText(path);
     services.console.EndLine();
     services.runner.RunCommandLine(config.CleanCommand + " " + path + " >nul", Site::kCleanCommand);
+    std::string lastread = path + "\\Lastread";
+    // Windows' COPY writes into the file it finds, so through a link to a
+    // file outside the node.
+    if (services.files.CopyWouldFollowLink(lastread)) {
+      continue;
+    }
     services.runner.RunCommandLine(
-        "Copy " + config.TemplateDir + "\\" + "BSWP.DAT" + " " + path + "\\Lastread" + " >nul",
-        Site::kResetCommand);
+        "Copy " + ResetSource(config.TemplateDir) + " " + lastread + " >nul", Site::kResetCommand);
   }
   if (areas.PastTableCount() > 0) {
-    services.console.WriteText(std::string(kPastTableLeadIn) +
-                               std::to_string(areas.PastTableCount()));
+    services.console.WriteText(areas.PastTableLine());
     services.console.EndLine();
   }
 }

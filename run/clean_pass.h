@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dos/area_rules.h"
 #include "run/area_list.h"
 #include "run/config.h"
 #include "services/command_runner.h"
@@ -11,30 +12,26 @@
 
 /// The start of an area's message line; the area's path follows it.
 inline constexpr std::string_view kMessageLineLeadIn = "Brimsweeping messages in directory:- ";
-/// The start of the line after the pass that counts the areas past the table.
-inline constexpr std::string_view kPastTableLeadIn = "Areas past the 100th not swept: ";
-
-/// True when `path` can stand unquoted in a command line without changing
-/// what the command does: it holds no byte 0-31 or 127 and none of
-/// " % & * ; < = > ? ^ |. None of these can stand in a DOS file name, but for
-/// % & ^, which command interpreters read as operators; cmd.exe splits its
-/// arguments at ; and = as at blanks.
-bool IsSafeAreaPath(std::string_view path);
 
 /// What a sweep works through: the screen, the run's error state, the text
-/// reader for AREAS.BBS, BSWP.CFG and the probes, and the command runner.
+/// reader for AREAS.BBS, BSWP.CFG and the probes, the command runner, and the
+/// files beneath the reader for the look at each Lastread.
 struct SweepServices {
   Console& console;
   ErrorState& errors;
   TextInput& input;
   CommandRunner& runner;
+  FileSystem& files;
 };
 
 /// Cleans the areas in slots 3 and up, in order. An area whose 2.msg can be
 /// opened for reading is announced on the screen, cleaned by
 /// `CleanCommand path >nul`, and has its Lastread reset by
-/// `Copy TemplateDir\BSWP.DAT path\Lastread >nul`. Any failure to open 2.msg,
-/// and an unsafe path, skips the area with nothing shown. Afterwards, when
+/// `Copy TemplateDir\BSWP.DAT path\Lastread >nul`, the source in double
+/// quotes when TemplateDir holds a blank; a Lastread that the copy would
+/// write through to another file (see FileSystem::CopyWouldFollowLink) is not
+/// reset. Any failure to open 2.msg, and an unsafe path, skips the area with
+/// nothing shown. Afterwards, when
 /// AREAS.BBS held more areas than the table, one line says how many were not
 /// swept. A failure of the command runner is not trapped.
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services);
