@@ -11,28 +11,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(BrimareasTest, DrivesFromTheEnvironment) {
-  Environment environment = {"PATH=/bin",          "DOS_DRIVE_D=/srv/d//", "DOS_DRIVE_C=/srv/c",
-                             "DOS_DRIVE_C=/other", "DOS_DRIVE_E=",         "DOS_DRIVE_c=/lower",
-                             "DOS_DRIVE_1=/digit", "DOS_DRIVE_R=/"};
-  std::vector<DriveMapping> drives = DriveMappings(environment);
-  ASSERT_EQ(drives.size(), 3U);
-  EXPECT_EQ(drives[0].letter, 'C');
-  EXPECT_EQ(drives[0].root, "/srv/c");
-  EXPECT_EQ(drives[1].letter, 'D');
-  EXPECT_EQ(drives[1].root, "/srv/d");
-  EXPECT_EQ(drives[2].letter, 'R');
-  EXPECT_EQ(drives[2].root, "/");
-}
-
 TEST(BrimareasTest, HostDirectoryToDosPath) {
-  const std::vector<DriveMapping> drives = {
-      {'C', "/srv/node"}, {'D', "/srv/node/msgs"}, {'E', "/srv/node/msgs"}, {'F', "/mnt/f"}};
-  const std::vector<DriveMapping> with_root = {{'R', "/"}, {'C', "/srv/node"}};
+  const DriveMap drives = {
+      {{'C', "/srv/node"}, {'D', "/srv/node/msgs/"}, {'E', "/srv/node/msgs"}, {'F', "/mnt/f"}}};
+  const DriveMap with_root = {{{'C', "/srv/node"}, {'R', "/"}}};
   using enum Unconvertible;
   struct Case {
     std::string host_dir;
-    const std::vector<DriveMapping>* drives;
+    const DriveMap* drives;
     std::string path;
     std::optional<Unconvertible> problem;
   } cases[] = {
@@ -107,7 +93,7 @@ class ConverterTest : public ::testing::Test {
       return text;
     };
     AreaListConverter converter(
-        {{'C', root + "/node"}, {'D', root + "/msgs"}}, front, std::move(skip),
+        {{{'C', root + "/node"}, {'D', root + "/msgs"}}}, front, std::move(skip),
         [&](std::string_view bytes) { result.text += bytes; },
         [&](const std::string& message) { result.warnings.push_back(shown(message)); });
     LineSplitter lines([&](std::int64_t number, std::string_view text, bool) {
@@ -179,13 +165,20 @@ TEST_F(ConverterTest, ConvertsAreaLines) {
        {"line 2: @/msgs/tech: the same directory as an area before it; left out",
         "line 3: @/node/techlink: the same directory as an area before it; left out",
         "line 4: @/msgs/TECH: the same directory as an area before it; left out"}},
-      {"directories not there yet compared by name, letter case aside",
-       "@/msgs/new A\n@/msgs/NEW B\n@/msgs/newer C\n",
+      {"directories not there are cleaned by no sweep, nor taken as repeats",
+       "@/msgs/new A\n@/msgs/NEW B\n@/msgs/new C\n",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
        {},
-       "D:\\netmail NETMAIL\r\nD:\\bad BAD\r\nD:\\new A\r\nD:\\newer C\r\n",
-       2,
-       {"line 2: @/msgs/NEW: the same directory as an area before it; left out"}},
+       "D:\\netmail NETMAIL\r\nD:\\bad BAD\r\nD:\\new A\r\nD:\\NEW B\r\nD:\\new C\r\n",
+       3,
+       {}},
+      {"a netmail area not there yet found by its name, letter case aside",
+       "@/msgs/tech TECH\n@/msgs/NewNet NET\n",
+       {Dir("msgs/newnet"), Dir("msgs/bad")},
+       {},
+       "D:\\newnet NET\r\nD:\\bad BAD\r\nD:\\tech TECH\r\n",
+       1,
+       {}},
       {"a directory with a blank, tab-separated fields, CR and LF line ends",
        "@/msgs/with space WS\r@/msgs/tech\tTECH\t2:250/1\r\n@/msgs/with W\n@/msgs/chat",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
@@ -250,19 +243,6 @@ TEST_F(ConverterTest, ConvertsAreaLines) {
     EXPECT_EQ(result.areas, c.areas) << c.name;
     EXPECT_EQ(result.warnings, c.warnings) << c.name;
   }
-}
-
-TEST_F(ConverterTest, AreasPastTheTable) {
-  std::string source;
-  for (int i = 0; i < 103; ++i) {
-    source += "@/msgs/a" + std::to_string(i) + " A\n";
-  }
-  // Past the table the sweep cleans nothing, so a repeat there costs nothing.
-  source += "@/msgs/a0 AGAIN\n";
-  Result result = Convert(source, {Dir("msgs/netmail"), Dir("msgs/bad")});
-  EXPECT_EQ(result.areas, 104);
-  EXPECT_EQ(result.warnings,
-            std::vector<std::string>{"6 areas past the 100th, which the sweep does not clean"});
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
   std::optional<AreaListConverter> converter;
   auto make_converter = [&] {
     converter.emplace(
-        DriveMappings(environment), front, options.skip,
+        ReadDriveMap(environment), front, options.skip,
         [&](std::string_view bytes) { spool.Write(bytes); }, warn);
   };
   if (options.crashmail) {
