@@ -128,7 +128,8 @@ TEST_F(BrimareasProgramTest, InputsAndOptions) {
        0,
        "",
        "brimareas: line 1: @/msgs/a b: its name holds a blank, which would end the area's path "
-       "in AREAS.BBS; left out\nbrimareas: line 3: holds \":\\\" or a control character but "
+       "in AREAS.BBS; left out\nbrimareas: line 3: holds \":\\\", a double quote or a control "
+       "character but "
        "names no host directory, which the sweep could read as an area or the list's end; left "
        "out\nbrimareas: --skip chat: no area has this tag\n",
        "C:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\bad BAD\r\nC:\\msgs\\tech TECH\r\n"},

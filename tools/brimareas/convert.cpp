@@ -59,17 +59,17 @@ std::optional<std::string_view> Below(std::string_view path, std::string_view ro
   return rest.substr(1);
 }
 
-// A comma would end the whole item, and a backslash would read as a
-// separator.
+// A backslash would read as a separator.
 bool CanStandInAreaList(std::string_view host_dir) {
-  return IsSafeAreaPath(host_dir) && host_dir.find_first_of(",\\") == std::string_view::npos;
+  return IsSafeAreaPath(host_dir) && host_dir.find('\\') == std::string_view::npos;
 }
 
 // Whether the sweep could read from `text` more than the one area it is
-// given: ":\" makes an item an area, and a control character (Ctrl+Z above
-// all, which ends the list) is no part of one.
+// given: ":\" makes an item an area, a double quote opens an item that runs
+// on over line ends, and a control character (Ctrl+Z above all, which ends
+// the list) is no part of one.
 bool ReadsAsMore(std::string_view text) {
-  if (text.find(":\\") != std::string_view::npos) {
+  if (text.find(":\\") != std::string_view::npos || text.find('"') != std::string_view::npos) {
     return true;
   }
   for (char c : text) {
@@ -288,8 +288,8 @@ void AreaListConverter::Area(std::int64_t line, std::string_view host_dir, std::
   }
   if (ReadsAsMore(rest)) {
     LeaveOut(line, host_dir,
-             "the rest of its line holds \":\\\" or a control character, which the sweep would "
-             "read as more than this area");
+             "the rest of its line holds \":\\\", a double quote or a control character, which "
+             "the sweep would read as more than this area");
     return;
   }
   DiskDirectory directory = FindDirectory(host_dir);
@@ -329,7 +329,7 @@ void AreaListConverter::Area(std::int64_t line, std::string_view host_dir, std::
 void AreaListConverter::Other(std::int64_t line, std::string_view text) {
   if (ReadsAsMore(text)) {
     warn_(Where(line) +
-          "holds \":\\\" or a control character but names no host directory, "
+          "holds \":\\\", a double quote or a control character but names no host directory, "
           "which the sweep could read as an area or the list's end; left out");
     return;
   }

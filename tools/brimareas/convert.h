@@ -16,7 +16,7 @@ enum class Unconvertible {
   /// Its name holds a blank or a tab, which would end the path there.
   kBlank,
   /// It holds a character that the sweep takes as unsafe (IsSafeAreaPath),
-  /// or a comma or backslash, which AREAS.BBS or a DOS path cannot carry.
+  /// or a backslash, which would read as a separator.
   kUnsafe,
   /// It holds a ".." component.
   kClimbs,
@@ -90,12 +90,13 @@ struct ConvertedList {
 ///   converted, is there but leads out of every drive, or is a directory
 ///   that an area before it is too, as the disk says (through links and
 ///   letter case; a directory not there is cleaned by no sweep), and when the
-///   rest holds ":\" or a control character other than a tab, with which the
-///   sweep would read more from the line than its area. An area whose tag
+///   rest holds ":\", a double quote or a control character other than a
+///   tab, with which the sweep would read more from the line than its area. An area whose tag
 ///   `skip` names, letter case aside, is left out without a word.
-/// - Any other line is kept as it stands unless it holds ":\" or a control
-///   character other than a tab: the sweep would read it as an area, or as
-///   the end of the list.
+/// - Any other line is kept as it stands unless it holds ":\", a double
+///   quote or a control character other than a tab: the sweep would read it
+///   as an area, as an item running on over the lines after it, or as the
+///   end of the list.
 /// - The areas of `front` take the first two slots, netmail then bad, in
 ///   place of the first area line: each with its directory as the disk has
 ///   it and the rest of the first source line that names that directory (on

@@ -198,20 +198,25 @@ TEST_F(ConverterTest, ConvertsAreaLines) {
         "AREAS.BBS; left out"}},
       {"what the sweep could read as another area is left out",
        "\\srv\\victim\\v X:\\\n  C:\\OLD OLD\nOrigin\x1a\n@/msgs/tech TECH,C:\\x y\n"
-       "@/node/out OUT\n@/msgs/chat CHAT\n",
+       "@/node/out OUT\n@/msgs/chat CHAT\n\"open quote\n",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
        {},
        "D:\\netmail NETMAIL\r\nD:\\bad BAD\r\nD:\\chat CHAT\r\n",
        1,
-       {"line 1: holds \":\\\" or a control character but names no host directory, which the "
+       {"line 1: holds \":\\\", a double quote or a control character but names no host directory, "
+        "which the "
         "sweep could read as an area or the list's end; left out",
-        "line 2: holds \":\\\" or a control character but names no host directory, which the "
+        "line 2: holds \":\\\", a double quote or a control character but names no host directory, "
+        "which the "
         "sweep could read as an area or the list's end; left out",
-        "line 3: holds \":\\\" or a control character but names no host directory, which the "
+        "line 3: holds \":\\\", a double quote or a control character but names no host directory, "
+        "which the "
         "sweep could read as an area or the list's end; left out",
-        "line 4: @/msgs/tech: the rest of its line holds \":\\\" or a control character, which "
-        "the sweep would read as more than this area; left out",
-        "line 5: @/node/out: a link on the way leads out of every DOS drive; left out"}},
+        "line 4: @/msgs/tech: the rest of its line holds \":\\\", a double quote or a control "
+        "character, which the sweep would read as more than this area; left out",
+        "line 5: @/node/out: a link on the way leads out of every DOS drive; left out",
+        "line 7: holds \":\\\", a double quote or a control character but names no host "
+        "directory, which the sweep could read as an area or the list's end; left out"}},
       {"areas skipped by tag, letter case aside",
        "@/msgs/tech TECH\n@/msgs/chat Chat x\n@/msgs/Mixed MIXED\n",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
