@@ -4,3 +4,7 @@
 bool SlashAsksForHelp() {
   return false;
 }
+
+std::string_view GuideReference() {
+  return "brimsweep(1)";
+}

@@ -4,3 +4,7 @@
 bool SlashAsksForHelp() {
   return true;
 }
+
+std::string_view GuideReference() {
+  return "README.txt, in the folder above bin";
+}
