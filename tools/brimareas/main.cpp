@@ -174,22 +174,22 @@ std::string Untouched(const std::string& output) {
   return IsStandardOutput(output) ? "nothing written" : output + " left as it was";
 }
 
-// Why OUTPUT cannot take the new list, before anything is written; empty
-// when it can. A read-only file is kept, as DOS keeps it: without any write
-// bit also for root, whom the kernel would let write it.
+// Why OUTPUT cannot take the new list, before anything is read; empty when
+// it can. A read-only file is kept, as DOS keeps it.
 std::string Refusal(const std::string& output) {
+  switch (HowReplaced(output)) {
+    case Replacing::kReplaced:
+    case Replacing::kWrittenInPlace:
+      return {};
+    case Replacing::kReadOnly:
+      return "Access denied";
+    case Replacing::kNotAFile:
+      break;
+  }
   struct stat st {};
-  if (::stat(output.c_str(), &st) != 0) {
-    return {};
-  }
-  if (S_ISDIR(st.st_mode)) {
-    return std::strerror(EISDIR);
-  }
-  if (S_ISREG(st.st_mode) &&
-      ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, output.c_str(), W_OK, AT_EACCESS) != 0)) {
-    return "Access denied";
-  }
-  return {};
+  return ::stat(output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+             ? std::strerror(EISDIR)
+             : "Cannot replace what is not a file";
 }
 
 }  // namespace
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // A sweep reading a file OUTPUT meanwhile sees the old list or the new one,
-  // never a part of it.
+  // never a part of it; a device or a FIFO is written in place.
   if (int err = ReplaceFile(options.output, fill).error; err != 0) {
     return fail("cannot write " + output + ": " + std::strerror(err), kTrouble);
   }
