@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
+// A path in a message is cut to its two ends past this length.
+constexpr std::size_t kLongestShown = 100;
+constexpr std::size_t kShownEnd = 48;
+
 // Doubled slashes as one, no "." components and no slash at the end; "/"
 // stays "/".
 std::string Normalized(std::string_view path) {
@@ -194,11 +198,10 @@ DiskDirectory FindDirectory(std::string_view host_dir) {
 }
 
 std::string ShownPath(std::string_view path) {
-  constexpr std::size_t kLongest = 100;
-  constexpr std::size_t kKept = 48;
-  std::string shown = path.size() > kLongest ? std::string(path.substr(0, kKept)) + "..." +
-                                                   std::string(path.substr(path.size() - kKept))
-                                             : std::string(path);
+  std::string shown = path.size() > kLongestShown
+                          ? std::string(path.substr(0, kShownEnd)) + "..." +
+                                std::string(path.substr(path.size() - kShownEnd))
+                          : std::string(path);
   for (char& c : shown) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte == 127) {

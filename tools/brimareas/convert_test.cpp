@@ -82,7 +82,7 @@ class ConverterTest : public ::testing::Test {
     std::int64_t areas;
     std::vector<std::string> warnings;
   };
-  Result Convert(std::string_view source, FrontAreas front = {},
+  Result Convert(std::string_view source, const FrontAreas& front = {},
                  std::vector<std::string> skip = {}) const {
     Result result;
     std::string root = dir_.Path().string();
@@ -118,6 +118,12 @@ class ConverterTest : public ::testing::Test {
 
 TEST_F(ConverterTest, ConvertsAreaLines) {
   const std::string slot = ", which the sweep never cleans: name the netmail and bad areas with ";
+  const std::string more_than_an_area =
+      "the rest of its line holds \":\\\", a double quote or a control character, which the "
+      "sweep would read as more than this area; left out";
+  const std::string not_an_area =
+      "holds \":\\\", a double quote or a control character but names no host directory, which "
+      "the sweep could read as an area or the list's end; left out";
   struct Case {
     std::string name;
     std::string source;
@@ -203,20 +209,10 @@ TEST_F(ConverterTest, ConvertsAreaLines) {
        {},
        "D:\\netmail NETMAIL\r\nD:\\bad BAD\r\nD:\\chat CHAT\r\n",
        1,
-       {"line 1: holds \":\\\", a double quote or a control character but names no host directory, "
-        "which the "
-        "sweep could read as an area or the list's end; left out",
-        "line 2: holds \":\\\", a double quote or a control character but names no host directory, "
-        "which the "
-        "sweep could read as an area or the list's end; left out",
-        "line 3: holds \":\\\", a double quote or a control character but names no host directory, "
-        "which the "
-        "sweep could read as an area or the list's end; left out",
-        "line 4: @/msgs/tech: the rest of its line holds \":\\\", a double quote or a control "
-        "character, which the sweep would read as more than this area; left out",
+       {"line 1: " + not_an_area, "line 2: " + not_an_area, "line 3: " + not_an_area,
+        "line 4: @/msgs/tech: " + more_than_an_area,
         "line 5: @/node/out: a link on the way leads out of every DOS drive; left out",
-        "line 7: holds \":\\\", a double quote or a control character but names no host "
-        "directory, which the sweep could read as an area or the list's end; left out"}},
+        "line 7: " + not_an_area}},
       {"areas skipped by tag, letter case aside",
        "@/msgs/tech TECH\n@/msgs/chat Chat x\n@/msgs/Mixed MIXED\n",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
