@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -56,11 +57,12 @@ class Reporter {
     }
   }
 
-  // Tells how many warnings were not shown.
-  void Finish() const {
+  // Tells how many warnings were not shown, once.
+  void Finish() {
     if (warnings_ > kShown) {
       Say(std::to_string(warnings_ - kShown) + " more warnings like these");
     }
+    warnings_ = std::min(warnings_, kShown);
   }
 
  private:
