@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "dos/ascii_case.h"
 #include "platform/descriptors_posix.h"
 #include "platform/log_file.h"
 #include "services/log_line.h"
@@ -223,7 +222,6 @@ int main(int argc, char** argv) {
   auto warn = [&](const std::string& message) { reporter.Warn(message); };
   std::string source =
       options.crashmail ? *options.crashmail : Named(options.input, "standard input");
-  FrontAreas front = options.front;
   std::vector<PrefsArea> areas;
   int read_error = 0;
   bool held_nul = false;
@@ -233,7 +231,7 @@ int main(int argc, char** argv) {
   };
 
   std::optional<AreaListConverter> converter;
-  auto make_converter = [&] {
+  auto make_converter = [&](const FrontAreas& front) {
     converter.emplace(
         ReadDriveMap(environment), front, options.skip,
         [&](std::string_view bytes) { spool.Write(bytes); }, warn);
@@ -243,6 +241,7 @@ int main(int argc, char** argv) {
     if (prefs.Get() < 0) {
       return fail("cannot read " + source + ": " + std::strerror(errno), kTrouble);
     }
+    // The whole configuration first: the bad area may come after the others.
     LineSplitter splitter([&](std::int64_t number, std::string_view text, bool cut) {
       if (cut) {
         too_long(number);
@@ -252,18 +251,6 @@ int main(int argc, char** argv) {
     });
     read_error = ReadLines(prefs.Get(), splitter);
     held_nul = splitter.HeldNul();
-    bool netmail_taken = false;
-    for (const PrefsArea& area : areas) {
-      if (!IsMsgArea(area)) {
-        continue;
-      }
-      if (area.kind == PrefsArea::Kind::kNetmail && !netmail_taken) {
-        netmail_taken = true;
-        front.netmail = front.netmail.value_or(area.path);
-      } else if (IsBadArea(area) && !front.bad) {
-        front.bad = area.path;
-      }
-    }
   } else {
     Descriptor file(options.input == "-" ? -1
                                          : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC));
@@ -271,7 +258,7 @@ int main(int argc, char** argv) {
     if (in < 0) {
       return fail("cannot read " + source + ": " + std::strerror(errno), kTrouble);
     }
-    make_converter();
+    make_converter(options.front);
     LineSplitter splitter([&](std::int64_t number, std::string_view text, bool cut) {
       if (cut) {
         too_long(number);
@@ -290,26 +277,12 @@ int main(int argc, char** argv) {
                 kTrouble);
   }
   if (options.crashmail) {
-    make_converter();
-    bool netmail_taken = false;
-    for (const PrefsArea& area : areas) {
-      if (!IsMsgArea(area)) {
-        if (EqualIgnoringCase(area.base, "JAM")) {
-          reporter.Say("line " + std::to_string(area.line) + ": " + ShownPath(area.tag) +
-                       " is a JAM area, passed over: the sweep cleans *.msg areas only");
-        }
-        continue;
-      }
-      if (area.kind == PrefsArea::Kind::kNetmail) {
-        // Only the netmail area in slot 1 belongs in the list: the sweep
-        // would clean any other.
-        if (netmail_taken || options.front.netmail) {
-          reporter.Say("line " + std::to_string(area.line) + ": " + ShownPath(area.tag) +
-                       " is a netmail area besides the first one, passed over");
-          continue;
-        }
-        netmail_taken = true;
-      }
+    PrefsList prefs_list = ListPrefsAreas(areas, options.front);
+    for (const std::string& note : prefs_list.notes) {
+      reporter.Say(note);
+    }
+    make_converter(prefs_list.front);
+    for (const PrefsArea& area : prefs_list.listed) {
       converter->Area(area.line, area.path, area.tag);
     }
   }
