@@ -343,12 +343,12 @@ struct NodeCase {
   const char* held = nullptr;
   DWORD sharing = 0;
   /// The fatal report, or "" for a sweep that ends with the closing line.
-  std::string report = "";
+  std::string report{};
   /// The areas cleaned, and those whose Lastread holds the template after.
   std::vector<std::string> cleaned = {"TECH", "CHAT"};
   std::vector<std::string> reset = {"TECH", "CHAT"};
   /// The template directory, from N:\.
-  std::string templates = "";
+  std::string templates{};
 };
 
 void PrintTo(const NodeCase& c, std::ostream* os) {
