@@ -10,3 +10,7 @@ std::optional<std::string_view> EnvironmentValue(const Environment& environment,
   }
   return std::nullopt;
 }
+
+std::string_view EnvironmentValueOrEmpty(const Environment& environment, std::string_view name) {
+  return EnvironmentValue(environment, name).value_or("");
+}

@@ -20,3 +20,7 @@ bool SameEnvironmentName(std::string_view a, std::string_view b);
 /// SameEnvironmentName), or nullopt.
 std::optional<std::string_view> EnvironmentValue(const Environment& environment,
                                                  std::string_view name);
+
+/// The same value, or an empty text when there is none: for the settings
+/// whose absence and emptiness mean the same.
+std::string_view EnvironmentValueOrEmpty(const Environment& environment, std::string_view name);

@@ -45,4 +45,4 @@ class FileSystem {
 /// (see ResolveDosName) with the drive mapping of `environment`; on Windows
 /// the names are the system's own, taken in the OEM code page, and
 /// `environment` is not used.
-std::unique_ptr<FileSystem> OpenHostFileSystem(const Environment& environment);
+std::unique_ptr<FileSystem> OpenPlatformFileSystem(const Environment& environment);

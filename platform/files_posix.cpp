@@ -127,6 +127,6 @@ class HostFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> OpenHostFileSystem(const Environment& environment) {
+std::unique_ptr<FileSystem> OpenPlatformFileSystem(const Environment& environment) {
   return std::make_unique<HostFileSystem>(environment);
 }

@@ -141,7 +141,7 @@ class HostFileSystem final : public FileSystem {
 // Names come as they stand in AREAS.BBS and BSWP.CFG, in the OEM code page
 // that DOS wrote them in; the file functions then read them as the same
 // characters. Windows' names are blind to case already.
-std::unique_ptr<FileSystem> OpenHostFileSystem(const Environment& /*environment*/) {
+std::unique_ptr<FileSystem> OpenPlatformFileSystem(const Environment& /*environment*/) {
   SetFileApisToOEM();
   return std::make_unique<HostFileSystem>();
 }

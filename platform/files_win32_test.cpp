@@ -19,7 +19,7 @@ class Win32FilesTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(root_ / "msgs" / "tech");
     Write("bswp.cfg", "C:\\NODE\r\n");
-    files_ = OpenHostFileSystem({});
+    files_ = OpenPlatformFileSystem({});
   }
   void Write(const fs::path& relative, const std::string& bytes) {
     std::ofstream(root_ / relative, std::ios::binary) << bytes;

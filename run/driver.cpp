@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dos/video_mode.h"
 #include "run/area_list.h"
 #include "run/clean_pass.h"
 #include "run/config.h"
@@ -29,9 +30,7 @@ void DrawHeader(Console& console) {
 void RunSweep(const SweepServices& services, std::optional<int> area_table_size) {
   Console& console = services.console;
   console.SetColours(15, 1, Site::kRunColours);
-  // Modes 2 and 7 have no colour; every other mode keeps the blue background.
-  int mode = console.QueryVideoMode();
-  if (mode == 2 || mode == 7) {
+  if (!RunKeepsBlueBackground(console.QueryVideoMode())) {
     console.SetColours(15, 0, Site::kRunColours);
   }
   DrawHeader(console);

@@ -29,10 +29,10 @@ int main(int argc, char** argv) {
   if (auto status = AnswerInfoRequest({"brimsweep", help, SlashAsksForHelp()}, argc, argv)) {
     return *status;
   }
-  std::unique_ptr<Display> display = OpenPlatformDisplay();
-  std::unique_ptr<Handlers> handlers = OpenPlatformHandlers();
   const Environment environment = ProgramEnvironment();
-  std::unique_ptr<FileSystem> files = OpenHostFileSystem(environment);
+  std::unique_ptr<Display> display = OpenPlatformDisplay(environment);
+  std::unique_ptr<Handlers> handlers = OpenPlatformHandlers();
+  std::unique_ptr<FileSystem> files = OpenPlatformFileSystem(environment);
   std::unique_ptr<ProcessStarter> starter = OpenPlatformProcessStarter(environment);
   RunProgram({*display, *handlers, *files, *starter, environment, DosMajorVersion(),
               WorkingStoreAvailable()});
