@@ -430,6 +430,21 @@ TEST_F(BrimcmdTest, APipeFeedsOneCommandIntoTheNext) {
   EXPECT_EQ(outcome.err, "Bad command or file name - nosuchtool\n");
 }
 
+// A reader that quits early ends the pipe, a built-in before it as much as a
+// program: neither is left writing into a pipe nobody reads. The output is
+// many times what a pipe holds.
+TEST_F(BrimcmdTest, APipeEndsWhenItsReaderQuitsEarly) {
+  Write("big.txt", std::string(std::size_t{4} << 20, 'x'));
+  Script("cat.sh", "#!/bin/sh\nexec cat big.txt\n");
+  Script("one.sh", "#!/bin/sh\nexec head -c 1\n");
+  for (const char* line : {"TYPE C:\\BIG.TXT | C:\\ONE.SH", "C:\\CAT.SH | C:\\ONE.SH"}) {
+    Outcome outcome = Line(line);
+    EXPECT_EQ(outcome.signal, 0) << line;
+    EXPECT_EQ(outcome.status, 0) << line;
+    EXPECT_EQ(outcome.out, "x") << line;
+  }
+}
+
 TEST_F(BrimcmdTest, ProgramsGetHostPathsForDosPaths) {
   Write("node/Show", "#!/bin/sh\nprintf '[%s]' \"$@\" \"$BRIM_MARK\"\n");
   fs::permissions(Host("node/Show"), fs::perms::owner_all);
