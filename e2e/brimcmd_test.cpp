@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -401,6 +402,39 @@ TEST_F(BrimcmdTest, ACopyIntoADirectoryItCannotWriteLeavesTheOldFileWhole) {
       << outcome.err;
   EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+// A log with no more room (a file size limit stands in for a full disk): the
+// line still runs, and standard error names the log and why.
+TEST_F(BrimcmdTest, ALogThatCannotBeWrittenIsToldByNameAndWhy) {
+  constexpr rlim_t kLimit = 4096;
+  const std::string log = Host("io/brimcmd.log");
+  more_environment_ = {"BRIMCMD_LOG=" + log};
+  struct Case {
+    std::size_t before;
+    std::string why;
+  } cases[] = {
+      {kLimit - 4, "No space left on device"},  // the write falls short
+      {kLimit, "File too large"},               // nothing is written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Write("io/brimcmd.log", std::string(c.before, 'x'));
+    // The limit binds a child of its own, and brimcmd with it.
+    pid_t pid = fork();
+    if (pid == 0) {
+      const rlimit limit{kLimit, kLimit};
+      bool ran = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                 Line("echo ran").status == 0;
+      _exit(ran ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read("io/out"), "ran\n");
+    EXPECT_EQ(Read("io/err"), "Cannot write the log " + log + ": " + c.why + "\n");
+    EXPECT_EQ(fs::file_size(log), std::max<std::size_t>(c.before, kLimit));
+  }
 }
 
 TEST_F(BrimcmdTest, RedirectionsWhereverTheyStand) {

@@ -22,8 +22,10 @@ class LogFile {
   LogFile& operator=(const LogFile&) = delete;
   ~LogFile();
 
-  /// Appends `line` in one write; false when the write fails or falls short.
-  bool Append(std::string_view line) const;
+  /// Appends `line` in one write; false when the write fails or falls short,
+  /// with `*error` (when given) set to why: the errno of the failure, or
+  /// ENOSPC for a write that fell short.
+  bool Append(std::string_view line, int* error = nullptr) const;
 
  private:
   explicit LogFile(std::intptr_t handle) : handle_(handle) {}

@@ -53,10 +53,17 @@ void LogFile::Close() {
   }
 }
 
-bool LogFile::Append(std::string_view line) const {
+bool LogFile::Append(std::string_view line, int* error) const {
   ssize_t written;
   do {
     written = ::write(static_cast<int>(handle_), line.data(), line.size());
   } while (written < 0 && errno == EINTR);
-  return written >= 0 && static_cast<std::size_t>(written) == line.size();
+  if (written >= 0 && static_cast<std::size_t>(written) == line.size()) {
+    return true;
+  }
+  // A write that falls short sets no errno: the file had no more room.
+  if (error != nullptr) {
+    *error = written < 0 ? errno : ENOSPC;
+  }
+  return false;
 }

@@ -244,8 +244,8 @@ int ExecInPlace(const Step& step, Session& session) {
 void Report(const Reporting& reporting, const std::string& text) {
   if (!reporting.log) {
     WriteAll(STDERR_FILENO, text);
-  } else if (!reporting.log->Append(text)) {
-    Complain(HostError("Cannot write the log", {}, {}, errno));
+  } else if (int err = 0; !reporting.log->Append(text, &err)) {
+    Complain(HostError("Cannot write the log", reporting.log_name, {}, err));
   }
 }
 
