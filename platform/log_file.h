@@ -12,8 +12,9 @@ class LogFile {
   /// Opens the regular file at host path `path` for appending, creating it
   /// when it is missing. Refuses, with the reason in `*why`, a symbolic link
   /// at `path` (dangling or not), a directory, a FIFO, a device or anything
-  /// else that is not a regular file, without waiting on it: a log that
-  /// names a FIFO with no reader never holds a run up.
+  /// else that is not a regular file, without opening it where the platform
+  /// can look first (so a device is never acted on), and never waiting on
+  /// it: a log that names a FIFO with no reader never holds a run up.
   static std::optional<LogFile> Open(const std::string& path, std::string* why);
 
   LogFile(LogFile&& other) noexcept;

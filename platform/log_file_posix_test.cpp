@@ -87,10 +87,20 @@ TEST(LogFileTest, RefusesWhatIsNotARegularFileWithoutWaitingOrWriting) {
   int reader = ::open((top / "read_fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
 
-  for (const char* name : {"directory", "fifo", "read_fifo", "link", "dangling"}) {
+  // Each is refused before it is opened: a FIFO without a reader would
+  // fail to open (ENXIO) and give another reason.
+  struct Case {
+    const char* name;
     std::string why;
-    EXPECT_FALSE(LogFile::Open(top / name, &why)) << name;
-    EXPECT_FALSE(why.empty()) << name;
+  } cases[] = {
+      {"directory", "is a directory"},        {"fifo", "is not a regular file"},
+      {"read_fifo", "is not a regular file"}, {"link", "is a symbolic link"},
+      {"dangling", "is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(LogFile::Open(top / c.name, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
   }
   ::close(reader);
   EXPECT_EQ(Contents(top / "passwd"), "root:x:0:0\n");
