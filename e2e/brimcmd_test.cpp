@@ -1,10 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/private_dev.h"
 #include "fakes/test_directory.h"
 #include "platform/spawn_posix.h"
 
@@ -349,14 +348,7 @@ TEST_F(BrimcmdTest, ACopyToADeviceWritesItInPlaceAndNeverReplacesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     fs::remove(Host("io/kinds"));
-    pid_t pid = fork();
-    if (pid == 0) {
-      bool private_dev = ::unshare(CLONE_NEWNS) == 0 &&
-                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         ::mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
-      if (!private_dev) {
-        _exit(2);
-      }
+    PrivateDevRun ran = RunWithPrivateDev([&] {
       bool made = ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) == 0 &&
                   ::mknod("/dev/full", S_IFCHR | 0666, makedev(1, 7)) == 0 &&
                   ::mknod("/dev/readonly", S_IFCHR | 0444, makedev(1, 3)) == 0 &&
@@ -364,25 +356,15 @@ TEST_F(BrimcmdTest, ACopyToADeviceWritesItInPlaceAndNeverReplacesIt) {
                   ::symlink("/proc/self/fd/2", "/dev/stderr") == 0 &&
                   ::symlink("/dev/null", "/dev/console") == 0 && ::mkfifo("/dev/fifo", 0600) == 0;
       Outcome outcome = Line("COPY C:\\NODE\\BSWP.DAT " + c.destination);
-      std::string seen = std::to_string(outcome.status) + "\n";
-      for (const char* name : {"console", "full", "null", "readonly", "stdout", "stderr", "fifo"}) {
-        struct stat st {};
-        ::lstat(("/dev/" + std::string(name)).c_str(), &st);
-        char kind = S_ISCHR(st.st_mode)    ? 'c'
-                    : S_ISFIFO(st.st_mode) ? 'p'
-                    : S_ISLNK(st.st_mode)  ? 'l'
-                                           : '-';
-        seen += std::string(name) + ":" + kind + " ";
-      }
-      Write("io/kinds", seen);
-      _exit(made ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+      Write("io/kinds",
+            std::to_string(outcome.status) + "\n" +
+                DevKinds({"console", "full", "null", "readonly", "stdout", "stderr", "fifo"}));
+      return made;
+    });
+    if (ran == PrivateDevRun::kUnavailable) {
       GTEST_SKIP() << "no private mount namespace here (needs root)";
     }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(ran, PrivateDevRun::kDone);
     EXPECT_EQ(Read("io/kinds"), std::to_string(c.status) + "\n" + kinds);
     EXPECT_EQ(Read("io/out"), c.out);
     EXPECT_EQ(Read("io/err"), c.err);
