@@ -282,20 +282,25 @@ TEST_F(BrimcmdTest, ACopyThatCannotReadItsSourceLeavesTheOldFileWhole) {
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
 }
 
-// /proc/kmsg opens, and stats, as a regular file, but a read of it waits
-// for the kernel's next message.
+// A source that would wait for its next bytes fails at once. The null device
+// is the one source copied that is not a file; here it is a FIFO that a
+// writer holds open and never writes to, in a /dev of the test's own.
 TEST_F(BrimcmdTest, ACopyWhoseSourceWouldWaitFailsAtOnce) {
-  if (::access("/proc/kmsg", R_OK) != 0) {
-    GTEST_SKIP() << "/proc/kmsg cannot be read here (needs root)";
-  }
   Write("msgs/tech/Lastread", "old\n");
-  // The link leads into a drive: one off the drives would be no file at all.
-  more_environment_ = {"DOS_DRIVE_P=/proc"};
-  fs::create_symlink("/proc/kmsg", root_ / "node" / "KMSG.DAT");
-  Outcome outcome = Line("Copy C:\\NODE\\KMSG.DAT C:\\MSGS\\TECH\\Lastread");
-  EXPECT_EQ(outcome.signal, 0);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "Cannot read C:\\NODE\\KMSG.DAT: Resource temporarily unavailable\n");
+  PrivateDevRun ran = RunWithPrivateDev([&] {
+    // Opened for reading and writing, it waits for no reader; the writer
+    // lasts as long as this process.
+    bool made = ::mkfifo("/dev/null", 0666) == 0 && ::open("/dev/null", O_RDWR | O_CLOEXEC) >= 0;
+    Outcome outcome = Line("Copy NUL C:\\MSGS\\TECH\\Lastread");
+    Write("io/seen", std::to_string(outcome.signal) + " " + std::to_string(outcome.status) + "\n" +
+                         outcome.err);
+    return made;
+  });
+  if (ran == PrivateDevRun::kUnavailable) {
+    GTEST_SKIP() << "no private mount namespace here (needs root)";
+  }
+  ASSERT_EQ(ran, PrivateDevRun::kDone);
+  EXPECT_EQ(Read("io/seen"), "0 1\nCannot read NUL: Resource temporarily unavailable\n");
   EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
 }
