@@ -308,19 +308,17 @@ TEST_F(BrimcmdTest, ACopyWhoseSourceWouldWaitFailsAtOnce) {
 TEST_F(BrimcmdTest, AFifoWithAReaderIsWrittenInPlace) {
   const std::string fifo = Host("msgs/tech/Lastread");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader is there before the copy, and never waits: once the copy has
+  // written and closed its end, everything it wrote is in the pipe.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Outcome outcome = Line("Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread");
   std::string read;
-  std::thread reader([&] {
-    std::ifstream in(fifo, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    read = bytes.str();
-  });
-  // The reader may not have opened it yet, and then the copy finds none.
-  Outcome outcome;
-  for (int attempt = 0; attempt < 200 && outcome.status != 0; ++attempt) {
-    outcome = Line("Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread");
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+    read.append(buffer, static_cast<std::size_t>(got));
   }
-  reader.join();
+  ::close(reader);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, kCopied);
   EXPECT_EQ(read, "template\n");
