@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "dos/area_rules.h"
+
 namespace {
 
 // Whether `path`\2.msg can be opened. The trap stays armed after a failed

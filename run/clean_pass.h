@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "dos/area_rules.h"
 #include "run/area_list.h"
 #include "run/config.h"
 #include "services/command_runner.h"
