@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <tuple>
 
@@ -78,7 +80,13 @@ class TerminalDisplay final : public Display {
 
   void WriteMessage(std::string_view text) override { WriteAll(fd_, text); }
 
-  void TellUnseen(std::string_view /*line*/) override {}
+  // Standard error led elsewhere (2>sweep.log) would never see what the
+  // screen shows; one that is this terminal already has it on the screen.
+  void TellUnseen(std::string_view line) override {
+    if (::tcgetsid(STDERR_FILENO) < 0 && errno != EBADF) {
+      WriteAll(STDERR_FILENO, UnseenLine(line));
+    }
+  }
 
  private:
   int fd_;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+
 /// The DOS major version that this platform layer stands in for.
 int DosMajorVersion();
 
@@ -10,3 +15,11 @@ bool WorkingStoreAvailable();
 /// Whether "/?" alone on a command line asks for a program's help, as it does
 /// on DOS and Windows.
 bool SlashAsksForHelp();
+
+/// The drives that the run's DOS names can reach, in drive order: on POSIX
+/// hosts "X:=<directory>" for each DOS_DRIVE_X entry of `environment`, its
+/// value as it stands; on Windows "X:" for each of the system's drives.
+std::vector<std::string> VisibleDrives(const Environment& environment);
+
+/// The current directory as a host path; empty when it cannot be had.
+std::string CurrentDirectory();
