@@ -18,3 +18,6 @@ class LogClock {
 
 /// This platform's clock: the system's local time and its steady clock.
 std::unique_ptr<LogClock> OpenPlatformClock();
+
+/// `when` in the system's local time, the one platform-dependent part.
+std::tm LocalTimeOf(std::time_t when);
