@@ -31,7 +31,7 @@ std::int64_t FileBytes() {
 }
 
 void ReadThroughReader(benchmark::State& state) {
-  std::unique_ptr<FileSystem> files = OpenHostFileSystem(ProgramEnvironment());
+  std::unique_ptr<FileSystem> files = OpenPlatformFileSystem(ProgramEnvironment());
   int area_count = 0;
   while (state.KeepRunning()) {
     ErrorState errors;

@@ -1,21 +1,5 @@
-# Cross-building for 64-bit Windows with Debian's mingw-w64 (posix threads),
-# the tests run through Wine:
+# Cross-building for 64-bit Windows with Debian's mingw-w64, the tests run
+# through Wine:
 #   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# ctest starts the cross-built tests through Wine.
-find_program(BRIM_WINE wine)
-if(BRIM_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${BRIM_WINE})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -81,9 +81,9 @@ struct CaseChoice {
 /// whose file system tells letter case apart.
 ///
 /// - The name is taken apart by ParseDosName.
-/// - Drive X is kept in the host directory named by the environment entry
-///   DOS_DRIVE_X (X in upper case); a drive with no such entry is an invalid
-///   drive. A drive's name starts at that directory, rooted or not.
+/// - Drive X is kept in the host directory that the drive map of
+///   `environment` gives it (ReadDriveMap); a drive it does not map is an
+///   invalid drive. A drive's name starts at that directory, rooted or not.
 /// - Each component is found by FindHostEntry, trying each NameMatch in turn.
 ///   "." stays where it is; ".." goes back to the directory that the name
 ///   came from, never through a host link to another place. A name without

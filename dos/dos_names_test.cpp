@@ -206,6 +206,28 @@ TEST_F(DosNamesTest, DotDotNeverLeavesTheDrive) {
   }
 }
 
+// Only DOS_DRIVE_ and an upper-case letter name a drive: an entry beside
+// them that names none changes neither where a drive lies nor which drive
+// holds the current directory.
+TEST_F(DosNamesTest, AnEntryThatNamesNoDriveChangesNoLookup) {
+  Touch("x.txt");
+  fs::path old = fs::current_path();
+  for (const std::string& stray :
+       {"DOS_DRIVE_c=" + Host("msgs"), "DOS_DRIVE_=" + Host("msgs"), "DOS_DRIVE_CC=" + Host("msgs"),
+        "DOS_DRIVE_1=" + Host("msgs"), "DOS_DRIVE_C" + Host("msgs")}) {
+    for (const Environment& environment :
+         {Environment{stray, environment_[0]}, Environment{environment_[0], stray}}) {
+      fs::current_path(root_ / "msgs");
+      HostName up = ResolveDosName("..\\X.TXT", environment);
+      fs::current_path(old);
+      EXPECT_TRUE(up.status.Succeeded()) << stray;
+      EXPECT_EQ(up.path, "../x.txt") << stray;
+      HostName drive = ResolveDosName("c:\\msgs\\tech\\2.msg", environment);
+      EXPECT_EQ(drive.path, Host("msgs/tech/2.msg")) << stray;
+    }
+  }
+}
+
 TEST_F(DosNamesTest, ANewFileKeepsItsNameAsWritten) {
   HostName found = ResolveDosNameToCreate("C:\\MSGS\\TECH\\Lastread", environment_);
   EXPECT_TRUE(found.status.Succeeded());

@@ -1,6 +1,7 @@
 // brimcmd's log (BRIMCMD_LOG) and dry run (BRIMCMD_DRY_RUN), alone and under
 // a whole sweep.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -21,6 +22,8 @@ class BrimcmdLogTest : public NodeTest {
     // A reader's lastread beside the Lastread an earlier sweep made.
     Write("msgs/tech/Lastread", "the sweep's\n");
     Write("msgs/tech/lastread", "the reader's\n");
+    Write("msgs/readonly/Lastread", "kept\n");
+    fs::permissions(Host("msgs/readonly/Lastread"), fs::perms::owner_read);
     Write("bin/tool.sh", "#!/bin/sh\necho ran >>'" + Host("ran.txt").string() + "'\nexit 3\n");
     fs::permissions(Host("bin/tool.sh"), fs::perms::owner_all);
   }
@@ -45,13 +48,13 @@ class BrimcmdLogTest : public NodeTest {
     return lines;
   }
 
-  // Checks a log line: its time, then `middle` (line, what ran, outcome), then
-  // the time taken.
+  // Checks a log line: its time, then `middle` (line, what ran, outcome),
+  // its backslashes doubled as the log writes them, then the time taken.
   static void ExpectLogLine(const std::string& logged, const std::string& middle) {
     static const std::regex shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t(.*)\t\d+\.\d{3}s)");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(logged, match, shape)) << logged;
-    EXPECT_EQ(match[1].str(), middle);
+    EXPECT_EQ(match[1].str(), std::regex_replace(middle, std::regex(R"(\\)"), R"(\\)"));
   }
 };
 
@@ -60,6 +63,8 @@ struct LoggedLine {
   std::string line;
   int status;
   std::string what_ran;
+  // What the outcome adds to "exit N" or "dry run": why it failed.
+  std::string why{};
 };
 
 // `node` the node's host path.
@@ -70,8 +75,13 @@ std::vector<LoggedLine> SweepLines(const std::string& node) {
       {"Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread >nul", 0,
        "Copy " + node + "/node/BSWP.DAT " + node + "/msgs/tech/Lastread >/dev/null [case: " + node +
            "/msgs/tech/Lastread over lastread]"},
-      {"TYPE C:\\NODE\\BSWP.DAT | C:\\BIN\\TOOL.SH", 3, "TYPE | " + node + "/bin/tool.sh"},
-      {"PURGE C:\\MSGS\\TECH", 1, "PURGE (not found)"},
+      {"TYPE C:\\NODE\\BSWP.DAT | C:\\BIN\\TOOL.SH", 3,
+       "TYPE " + node + "/node/BSWP.DAT | " + node + "/bin/tool.sh"},
+      {"PURGE C:\\MSGS\\TECH", 1, "PURGE", ": Bad command or file name - PURGE"},
+      // A failed reset says why, with the host path concerned.
+      {"Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\READONLY\\Lastread >nul", 1,
+       "Copy " + node + "/node/BSWP.DAT " + node + "/msgs/readonly/Lastread >/dev/null",
+       ": Access denied - " + node + "/msgs/readonly/Lastread"},
       // The log stays where it was named.
       {"CD C:\\MSGS", 0, "CD " + node + "/msgs"},
   };
@@ -87,7 +97,7 @@ TEST_F(BrimcmdLogTest, EveryLineIsAppendedToTheLog) {
   ASSERT_EQ(logged.size(), lines.size()) << Read("log.txt");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ExpectLogLine(logged[i], lines[i].line + "\t" + lines[i].what_ran + "\texit " +
-                                 std::to_string(lines[i].status));
+                                 std::to_string(lines[i].status) + lines[i].why);
   }
   EXPECT_EQ(Read("msgs/tech/Lastread"), "template\n");
   EXPECT_EQ(Read("msgs/tech/lastread"), "the reader's\n");
@@ -100,7 +110,8 @@ TEST_F(BrimcmdLogTest, ADryRunResolvesEverythingAndChangesNothing) {
   std::vector<LoggedLine> lines = SweepLines(node_.string());
   lines.push_back({"DEL C:\\MSGS\\TECH\\3.MSG", 0, "DEL " + Path("msgs/tech/3.msg")});
   lines.push_back({"ECHO new >C:\\MSGS\\NEW.TXT", 0, "ECHO >" + Path("msgs/NEW.TXT")});
-  lines.push_back({"COPY C:\\NODE\\NONE.DAT C:\\X", 1, "COPY"});
+  lines.push_back(
+      {"COPY C:\\NODE\\NONE.DAT C:\\X", 1, "COPY", ": File not found - C:\\NODE\\NONE.DAT"});
   for (const LoggedLine& l : lines) {
     // To standard error without a log, to the log with one.
     DetachedRun run = Line(l.line, {"BRIMCMD_DRY_RUN=1"});
@@ -108,7 +119,7 @@ TEST_F(BrimcmdLogTest, ADryRunResolvesEverythingAndChangesNothing) {
     EXPECT_EQ(run.standard_output, "") << l.line;
     std::vector<std::string> told = Lines(run.standard_error);
     ASSERT_FALSE(told.empty()) << l.line;
-    ExpectLogLine(told.back(), l.line + "\t" + l.what_ran + "\tdry run");
+    ExpectLogLine(told.back(), l.line + "\t" + l.what_ran + "\tdry run" + l.why);
     run = Line(l.line, {"BRIMCMD_DRY_RUN=1", "BRIMCMD_LOG=" + Path("plan.txt")});
     EXPECT_EQ(run.standard_error.find("dry run"), std::string::npos) << l.line;
   }
@@ -152,6 +163,66 @@ TEST_F(BrimcmdLogTest, ASweepsPlanAndItsLog) {
     ExpectLogLine(logged[i], expected[i] + "\texit " + std::to_string(statuses[i]));
   }
   EXPECT_EQ(Read("msgs/tech/Lastread"), "template\n");
+}
+
+// A log that is not a regular file is refused once, and the line still runs:
+// nothing is written through a link, and a FIFO holds nothing up.
+TEST_F(BrimcmdLogTest, ALogThatIsNoFileIsToldOnceAndTheLineStillRuns) {
+  Write("outside/passwd", "root:x:0:0\n");
+  fs::create_symlink(Host("outside/passwd"), Host("link.log"));
+  fs::create_symlink(Host("outside/none"), Host("dangling.log"));
+  ASSERT_EQ(::mkfifo(Host("fifo.log").c_str(), 0600), 0);
+  fs::create_directory(Host("dir.log"));
+  struct Case {
+    std::string log;
+    std::string why;
+  } cases[] = {
+      {"link.log", "is a symbolic link"},
+      {"dangling.log", "is a symbolic link"},
+      {"fifo.log", "No such device or address"},  // no reader, so no wait
+      {"dir.log", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Host("ran.txt"));
+    DetachedRun run = Line("C:\\BIN\\TOOL.SH", {"BRIMCMD_LOG=" + c.log});
+    EXPECT_EQ(run.exit_code, 3) << c.log;
+    EXPECT_EQ(run.standard_error, "Cannot write the log " + c.log + ": " + c.why + "\n") << c.log;
+    EXPECT_EQ(Read("ran.txt"), "ran\n") << c.log;
+  }
+  EXPECT_EQ(Read("outside/passwd"), "root:x:0:0\n");
+  EXPECT_FALSE(fs::exists(Host("outside/none")));
+  EXPECT_TRUE(fs::is_fifo(Host("fifo.log")));
+}
+
+// Only 1 is a dry run; a value that may mean one ("yes") runs nothing at all.
+TEST_F(BrimcmdLogTest, OnlyOneIsADryRunAndAnyOtherValueButZeroOrNoneRunsNothing) {
+  struct Case {
+    std::string value;
+    int status;
+    bool deleted;
+    std::string error;
+  } cases[] = {
+      {"1", 0, false, "dry run"},
+      {"", 0, true, ""},
+      {"0", 0, true, ""},
+      {"yes", 1, false, "BRIMCMD_DRY_RUN"},
+      {"true", 1, false, "BRIMCMD_DRY_RUN"},
+      {"on", 1, false, "BRIMCMD_DRY_RUN"},
+      {"01", 1, false, "BRIMCMD_DRY_RUN"},
+      {" 1", 1, false, "BRIMCMD_DRY_RUN"},
+      {"1x", 1, false, "BRIMCMD_DRY_RUN"},
+  };
+  for (const Case& c : cases) {
+    Write("msgs/victim.txt", "precious\n");
+    DetachedRun run = Line("DEL C:\\MSGS\\VICTIM.TXT", {"BRIMCMD_DRY_RUN=" + c.value});
+    EXPECT_EQ(run.exit_code, c.status) << c.value;
+    EXPECT_EQ(fs::exists(Host("msgs/victim.txt")), !c.deleted) << c.value;
+    EXPECT_EQ(run.standard_error.empty(), c.error.empty()) << c.value;
+    EXPECT_NE(run.standard_error.find(c.error), std::string::npos) << c.value;
+  }
+  DetachedRun told = Line("DEL C:\\MSGS\\VICTIM.TXT", {"BRIMCMD_DRY_RUN=yes"});
+  EXPECT_EQ(told.standard_error,
+            "BRIMCMD_DRY_RUN must be 1 for a dry run, or 0 or empty; nothing was run - yes\n");
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/test_directory.h"
@@ -95,6 +100,7 @@ class BrimcmdTest : public ::testing::Test {
     Write("io/in", input);
     std::vector<std::string> entries = {"DOS_DRIVE_C=" + root_.string(), "PATH=/usr/bin:/bin",
                                         "BRIM_MARK=passed on"};
+    entries.insert(entries.end(), more_environment_.begin(), more_environment_.end());
     std::vector<char*> argv = SpawnPointers(arguments);
     std::vector<char*> envp = SpawnPointers(entries);
 
@@ -112,8 +118,14 @@ class BrimcmdTest : public ::testing::Test {
     posix_spawn_file_actions_addchdir_np(&actions, Host(cwd).c_str());
     Outcome outcome;
     if (posix_spawn(&outcome.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+      // A run that would wait for ever is ended, and shows as SIGKILL.
       int status = 0;
-      waitpid(outcome.pid, &status, 0);
+      for (int waited = 0; waitpid(outcome.pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 1000) {
+          ::kill(outcome.pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
@@ -137,6 +149,7 @@ class BrimcmdTest : public ::testing::Test {
   TestDirectory dir_{"brimcmd"};
   const fs::path root_ = dir_.Path();
   bool close_stdout_ = false;
+  std::vector<std::string> more_environment_;
 };
 
 constexpr const char* kCopied = "        1 file(s) copied.\n";
@@ -227,8 +240,9 @@ TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesARead
          fs::permissions(lastread, fs::perms::owner_read | fs::perms::group_read);
        },
        "BSWP.DAT", "Access denied - C:\\MSGS\\TECH\\Lastread\n", "old\n"},
+      // Written in place, never replaced; without a reader, at once refused.
       {"a FIFO as the destination", [&] { ::mkfifo(lastread.c_str(), 0600); }, "BSWP.DAT",
-       "Cannot replace what is not a file - C:\\MSGS\\TECH\\Lastread\n", ""},
+       "Cannot write C:\\MSGS\\TECH\\Lastread: No such device or address\n", ""},
       {"a FIFO as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "FIFO.DAT",
        "Cannot copy what is not a file - C:\\NODE\\FIFO.DAT\n", "old\n"},
       {"a device as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "ZERO.DAT",
@@ -265,6 +279,108 @@ TEST_F(BrimcmdTest, ACopyThatCannotReadItsSourceLeavesTheOldFileWhole) {
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+// /proc/kmsg opens, and stats, as a regular file, but a read of it waits
+// for the kernel's next message.
+TEST_F(BrimcmdTest, ACopyWhoseSourceWouldWaitFailsAtOnce) {
+  if (::access("/proc/kmsg", R_OK) != 0) {
+    GTEST_SKIP() << "/proc/kmsg cannot be read here (needs root)";
+  }
+  Write("msgs/tech/Lastread", "old\n");
+  fs::create_symlink("/proc/kmsg", root_ / "node" / "KMSG.DAT");
+  Outcome outcome = Line("Copy C:\\NODE\\KMSG.DAT C:\\MSGS\\TECH\\Lastread");
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "Cannot read C:\\NODE\\KMSG.DAT: Resource temporarily unavailable\n");
+  EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
+  EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+TEST_F(BrimcmdTest, AFifoWithAReaderIsWrittenInPlace) {
+  const std::string fifo = Host("msgs/tech/Lastread");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    read = bytes.str();
+  });
+  // The reader may not have opened it yet, and then the copy finds none.
+  Outcome outcome;
+  for (int attempt = 0; attempt < 200 && outcome.status != 0; ++attempt) {
+    outcome = Line("Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread");
+  }
+  reader.join();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, kCopied);
+  EXPECT_EQ(read, "template\n");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
+// Devices are written in place and never replaced, and /dev/stdout is the
+// copy's output. Each case runs in a mount namespace of its own, its /dev a
+// fresh tmpfs holding only the nodes made here: the machine's /dev is never
+// touched. Drive D: is that /dev.
+TEST_F(BrimcmdTest, ACopyToADeviceWritesItInPlaceAndNeverReplacesIt) {
+  more_environment_ = {"DOS_DRIVE_D=/dev"};
+  struct Case {
+    std::string destination;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"D:\\NULL", 0, kCopied, ""},
+      {"D:\\FULL", 1, "", "Cannot write D:\\FULL: No space left on device\n"},
+      {"D:\\STDOUT", 0, std::string("template\n") + kCopied, ""},
+      {"D:\\READONLY", 1, "", "Access denied - D:\\READONLY\n"},
+      {"D:\\FIFO", 1, "", "Cannot write D:\\FIFO: No such device or address\n"},
+      // Through a link, a device is neither written nor replaced.
+      {"D:\\CONSOLE", 1, "", "Cannot replace what is not a file - D:\\CONSOLE\n"},
+  };
+  // What /dev holds, by kind: c(haracter device), p (FIFO) or l(ink).
+  const std::string kinds = "console:l full:c null:c readonly:c stdout:l fifo:p ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    fs::remove(Host("io/kinds"));
+    pid_t pid = fork();
+    if (pid == 0) {
+      bool private_dev = ::unshare(CLONE_NEWNS) == 0 &&
+                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         ::mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
+      if (!private_dev) {
+        _exit(2);
+      }
+      bool made = ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                  ::mknod("/dev/full", S_IFCHR | 0666, makedev(1, 7)) == 0 &&
+                  ::mknod("/dev/readonly", S_IFCHR | 0444, makedev(1, 3)) == 0 &&
+                  ::symlink("/proc/self/fd/1", "/dev/stdout") == 0 &&
+                  ::symlink("/dev/null", "/dev/console") == 0 && ::mkfifo("/dev/fifo", 0600) == 0;
+      Outcome outcome = Line("COPY C:\\NODE\\BSWP.DAT " + c.destination);
+      std::string seen = std::to_string(outcome.status) + "\n";
+      for (const char* name : {"console", "full", "null", "readonly", "stdout", "fifo"}) {
+        struct stat st {};
+        ::lstat(("/dev/" + std::string(name)).c_str(), &st);
+        char kind = S_ISCHR(st.st_mode)    ? 'c'
+                    : S_ISFIFO(st.st_mode) ? 'p'
+                    : S_ISLNK(st.st_mode)  ? 'l'
+                                           : '-';
+        seen += std::string(name) + ":" + kind + " ";
+      }
+      Write("io/kinds", seen);
+      _exit(made ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+      GTEST_SKIP() << "no private mount namespace here (needs root)";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read("io/kinds"), std::to_string(c.status) + "\n" + kinds);
+    EXPECT_EQ(Read("io/out"), c.out);
+    EXPECT_EQ(Read("io/err"), c.err);
+  }
 }
 
 TEST_F(BrimcmdTest, ACopyIntoADirectoryItCannotWriteLeavesTheOldFileWhole) {
@@ -306,7 +422,7 @@ TEST_F(BrimcmdTest, APipeFeedsOneCommandIntoTheNext) {
   EXPECT_EQ(Line("ECHO shout | tr a-z A-Z").out, "SHOUT \n");
   Outcome outcome = Line("echo x | nosuchtool");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "Bad command or file name\n");
+  EXPECT_EQ(outcome.err, "Bad command or file name - nosuchtool\n");
 }
 
 TEST_F(BrimcmdTest, ProgramsGetHostPathsForDosPaths) {
@@ -342,7 +458,7 @@ TEST_F(BrimcmdTest, AnUnknownCommandIsABadCommand) {
   Outcome outcome = Line("PURGE /D14 C:\\MSGS\\TECH >nul");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "Bad command or file name\n");
+  EXPECT_EQ(outcome.err, "Bad command or file name - PURGE\n");
 }
 
 TEST_F(BrimcmdTest, BuiltInsInAnyCase) {
@@ -382,7 +498,7 @@ TEST_F(BrimcmdTest, InteractiveModeReadsLinesUntilExit) {
   Outcome ended = Run({}, "echo off\necho quiet\nfrob\n");
   EXPECT_EQ(ended.status, 0);
   EXPECT_EQ(ended.out, root + ">quiet\n");
-  EXPECT_EQ(ended.err, "Bad command or file name\n");
+  EXPECT_EQ(ended.err, "Bad command or file name - frob\n");
 }
 
 TEST_F(BrimcmdTest, AProgramAloneOnTheLineTakesTheInterpretersPlace) {
@@ -475,7 +591,7 @@ TEST_F(BrimcmdTest, AProgramThatCannotStartIsReported) {
       {"C:\\NODE\\NOFORMAT >C:\\IO\\X", "Cannot run C:\\NODE\\NOFORMAT: Exec format error\n"},
       {"C:\\NODE\\LOST <C:\\NODE\\BSWP.DAT >nul",
        "Cannot run C:\\NODE\\LOST: No such file or directory\n"},
-      {"PURGE >C:\\IO\\X", "Bad command or file name\n"},
+      {"PURGE >C:\\IO\\X", "Bad command or file name - PURGE\n"},
   };
   for (const Case& c : cases) {
     Outcome outcome = Line(c.line);

@@ -1,8 +1,12 @@
 // A real CrashMail II node (Debian's crashmail): mail written by crashwrite
-// and tossed by crashmail, the area list from crashexport converted by
-// brimareas in the quiet preparatory command, the sweep run by the example
-// nightly-sweep wrapper with the example cleaning script, then new mail
-// tossed and every area read by crashmaint.
+// and tossed by crashmail, the area list made by brimareas in the quiet
+// preparatory command (from crashmail's configuration, or from crashexport's
+// list), the sweep run by the example nightly-sweep wrapper with the example
+// cleaning script, then new mail tossed and every area read by crashmaint.
+//
+// The node has echo areas, a local area, a JAM area, an area on a second
+// drive, a bad area whose directory is spelt in mixed case and an area whose
+// directory holds a blank.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,25 +25,49 @@ namespace {
 
 constexpr const char* kTemplate = "template lastread\n";
 
-struct Echo {
+// How the sweep's area list is made.
+enum class AreaSource { kConfiguration, kCrashexport };
+
+struct Area {
   std::string tag;
+  std::string keyword;    // AREA or LOCALAREA
+  std::string dir;        // in the node
   std::string settings;   // KEEPNUM and KEEPDAYS lines
   int messages;           // tossed before the sweep
   int aged;               // of them, the oldest made 30 days old
   std::vector<int> kept;  // the numbers (from 1) of the messages left, oldest first
+  // Whether the sweep cleans it, by how its list is made. crashexport leaves
+  // out local areas; a directory with a blank cannot stand in AREAS.BBS.
+  bool swept_from_configuration;
+  bool swept_from_crashexport;
 };
 
-const std::vector<Echo>& Echoes() {
-  static const std::vector<Echo> echoes = {
-      {"TECH", "KEEPNUM 3\n", 6, 0, {4, 5, 6}},
-      {"CHAT", "KEEPNUM 10\n", 4, 0, {1, 2, 3, 4}},
-      {"GAMES", "KEEPDAYS 7\n", 5, 2, {3, 4, 5}},
-      {"BOOKS", "KEEPNUM 2\nKEEPDAYS 14\n", 5, 1, {4, 5}},
-      {"NEWS", "", 3, 0, {1, 2, 3}},
-      {"MISC", "KEEPNUM 5\n", 0, 0, {}},
-  };
-  return echoes;
+std::vector<int> All(int count) {
+  std::vector<int> numbers;
+  for (int i = 1; i <= count; ++i) {
+    numbers.push_back(i);
+  }
+  return numbers;
 }
+
+const std::vector<Area>& Areas() {
+  static const std::vector<Area> areas = {
+      {"TECH", "AREA", "msgs/tech", "KEEPNUM 3\n", 6, 0, {4, 5, 6}, true, true},
+      {"CHAT", "AREA", "msgs/chat", "KEEPNUM 10\n", 4, 0, {1, 2, 3, 4}, true, true},
+      {"GAMES", "AREA", "msgs/games", "KEEPDAYS 7\n", 5, 2, {3, 4, 5}, true, true},
+      {"BOOKS", "AREA", "msgs/books", "KEEPNUM 2\nKEEPDAYS 14\n", 5, 1, {4, 5}, true, true},
+      {"NEWS", "AREA", "msgs/news", "", 3, 0, {1, 2, 3}, true, true},
+      {"MISC", "AREA", "msgs/misc", "KEEPNUM 5\n", 0, 0, {}, false, false},
+      {"LOCAL", "LOCALAREA", "msgs/local", "KEEPNUM 3\n", 6, 0, {4, 5, 6}, true, false},
+      {"FAR", "AREA", "d/far", "KEEPNUM 2\n", 4, 0, {3, 4}, true, true},
+      {"SPACED", "AREA", "msgs/with space", "KEEPNUM 1\n", 3, 0, {1, 2, 3}, false, false},
+  };
+  return areas;
+}
+
+// The JAM area, which the sweep passes over.
+constexpr const char* kJamTag = "JAMMED";
+constexpr const char* kJamBase = "msgs/jam/jammed";
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -51,7 +79,8 @@ std::string Lower(std::string text) {
 class CrashmailTest : public NodeTest {
  protected:
   void SetUp() override {
-    for (const char* dir : {"in", "out", "tmp", "create", "batch1", "batch2"}) {
+    for (const char* dir : {"in", "out", "tmp", "create", "batch1", "batch2", "msgs/netmail",
+                            "msgs/Bad", "msgs/jam"}) {
       fs::create_directories(Host(dir));
     }
     std::string prefs = "SYSOP \"Sysop\"\nLOGFILE \"" + Path("crashmail.log") +
@@ -64,26 +93,23 @@ class CrashmailTest : public NodeTest {
                         "\"\nNOROUTE\nMSG_HIGHWATER\nAKA 2:250/10\n"
                         "NODE 2:250/1 \"\" \"\" PACKNETMAIL\n"
                         "NETMAIL \"NETMAIL\" 2:250/10 MSG \"" +
-                        Path("msgs/netmail") +
-                        "\"\n"
-                        "AREA \"BAD\" 2:250/10 MSG \"" +
-                        Path("msgs/bad") + "\"\n";
-    for (const Echo& echo : Echoes()) {
-      prefs += "AREA \"" + echo.tag + "\" 2:250/10 MSG \"" + Path("msgs/" + Lower(echo.tag)) +
-               "\"\nEXPORT %2:250/1\n" + echo.settings;
+                        Path("msgs/netmail") + "\"\n";
+    for (const Area& area : Areas()) {
+      prefs += area.keyword + " \"" + area.tag + "\" 2:250/10 MSG \"" + Path(area.dir) + "\"\n" +
+               (area.keyword == "AREA" ? "EXPORT %2:250/1\n" : "") + area.settings;
+      fs::create_directories(Host(area.dir));
+      // The bad area after the first echo area, the JAM area after the third.
+      if (area.tag == "TECH") {
+        prefs += "AREA \"BAD\" 2:250/10 MSG \"" + Path("msgs/Bad") + "\"\n";
+      }
+      if (area.tag == "GAMES") {
+        prefs += "AREA \"" + std::string(kJamTag) + "\" 2:250/10 JAM \"" + Path(kJamBase) +
+                 "\"\nEXPORT %2:250/1\nKEEPNUM 1\n";
+      }
     }
     Write("crashmail.prefs", prefs);
-    for (const char* area : {"netmail", "bad", "tech", "chat", "games", "books", "news", "misc"}) {
-      fs::create_directories(Host("msgs/" + std::string(area)));
-    }
     Write("text.txt", "Hello from the uplink.\n");
     Write("bswp.dat", kTemplate);
-    Write("bswp.cfg",
-          "C:\r\n"
-          "crashexport C:\\CRASHMAIL.PREFS /dev/stdout AREASBBS | brimareas --netmail "
-          "C:\\MSGS\\NETMAIL --bad C:\\MSGS\\BAD - AREAS.BBS\r\n"
-          "REM\r\n"
-          "C:\\BIN\\CRASHMAIL-CLEAN C:\\CRASHMAIL.PREFS\r\n");
     fs::create_directories(Host("bin"));
     fs::copy_file(CRASHMAIL_EXAMPLE_PATH "/crashmail-clean", Host("bin/crashmail-clean"));
   }
@@ -112,12 +138,11 @@ class CrashmailTest : public NodeTest {
 
   // The subjects of an area's messages in the order of their numbers, from
   // 2.msg (1.msg is the highwater mark), up to the first number missing.
-  std::vector<std::string> Subjects(const std::string& area) const {
+  std::vector<std::string> Subjects(const std::string& dir) const {
     std::vector<std::string> subjects;
-    for (int number = 2; fs::exists(Host("msgs/" + area + "/" + std::to_string(number) + ".msg"));
-         ++number) {
+    for (int number = 2; fs::exists(Host(dir + "/" + std::to_string(number) + ".msg")); ++number) {
       // A *.msg header: from (36 bytes), to (36), then the subject (72).
-      std::string header = Read("msgs/" + area + "/" + std::to_string(number) + ".msg");
+      std::string header = Read(dir + "/" + std::to_string(number) + ".msg");
       std::string subject = header.size() >= 144 ? header.substr(72, 72) : "";
       subjects.push_back(subject.substr(0, subject.find('\0')));
     }
@@ -125,20 +150,45 @@ class CrashmailTest : public NodeTest {
   }
 
   // The *.msg files of an area.
-  int MessageFiles(const std::string& area) const {
+  int MessageFiles(const std::string& dir) const {
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(Host("msgs/" + area))) {
+    for (const auto& entry : fs::directory_iterator(Host(dir))) {
       count += entry.path().extension() == ".msg" ? 1 : 0;
     }
     return count;
   }
+
+  // The number (from 1) of the first line of the node's file `relative`
+  // that begins with `start`.
+  std::string LineOf(const std::string& relative, const std::string& start) const {
+    std::string text = Read(relative);
+    int number = 1;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1, ++number) {
+      if (text.compare(at, start.size(), start) == 0) {
+        return std::to_string(number);
+      }
+    }
+    return "none";
+  }
+
+  void SweepTheNode(AreaSource source);
 };
 
-TEST_F(CrashmailTest, RealNode) {
+void CrashmailTest::SweepTheNode(AreaSource source) {
   ASSERT_TRUE(fs::exists("/usr/bin/crashmail") && fs::exists("/usr/bin/crashmaint"))
       << "the crashmail package is missing: scripts/setup test installs it";
   // crashmail cuts the directories of its areas at 80 characters.
-  ASSERT_LE(Path("msgs/netmail").size(), 80U) << "a shorter TMPDIR, please";
+  ASSERT_LE(Path("msgs/with space").size(), 80U) << "a shorter TMPDIR, please";
+  bool from_configuration = source == AreaSource::kConfiguration;
+  Write("bswp.cfg", std::string("C:\r\n") +
+                        (from_configuration
+                             ? "brimareas --crashmail C:\\CRASHMAIL.PREFS AREAS.BBS\r\n"
+                             : "crashexport C:\\CRASHMAIL.PREFS /dev/stdout AREASBBS | brimareas "
+                               "--netmail C:\\MSGS\\NETMAIL --bad C:\\MSGS\\BAD - AREAS.BBS\r\n") +
+                        "REM\r\nC:\\BIN\\CRASHMAIL-CLEAN C:\\CRASHMAIL.PREFS\r\n");
+  auto swept = [&](const Area& area) {
+    return from_configuration ? area.swept_from_configuration : area.swept_from_crashexport;
+  };
 
   // All of the first mail is written into one directory within the same few
   // seconds: crashwrite numbers the packets there, and with them the MSGIDs.
@@ -148,9 +198,12 @@ TEST_F(CrashmailTest, RealNode) {
                 .exit_code,
             0);
   Post("batch1", "NOSUCH", "unknown area");
-  for (const Echo& echo : Echoes()) {
-    for (int i = 1; i <= echo.messages; ++i) {
-      Post("batch1", echo.tag, Lower(echo.tag) + " " + std::to_string(i));
+  for (int i = 1; i <= 3; ++i) {
+    Post("batch1", kJamTag, "jam " + std::to_string(i));
+  }
+  for (const Area& area : Areas()) {
+    for (int i = 1; i <= area.messages; ++i) {
+      Post("batch1", area.tag, Lower(area.tag) + " " + std::to_string(i));
     }
   }
   Toss("batch1");
@@ -161,65 +214,107 @@ TEST_F(CrashmailTest, RealNode) {
   // The reader's own lastread in another letter case: the reset must find it.
   Write("msgs/tech/lastread", "what the reader had read\n");
   auto month_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
-  for (const Echo& echo : Echoes()) {
-    ASSERT_EQ(Subjects(Lower(echo.tag)).size(), static_cast<std::size_t>(echo.messages))
-        << echo.tag << "\n"
+  for (const Area& area : Areas()) {
+    ASSERT_EQ(Subjects(area.dir).size(), static_cast<std::size_t>(area.messages))
+        << area.tag << "\n"
         << Read("crashmail.log");
-    for (int number = 2; number < 2 + echo.aged; ++number) {
-      fs::last_write_time(Host("msgs/" + Lower(echo.tag) + "/" + std::to_string(number) + ".msg"),
-                          month_ago);
+    for (int number = 2; number < 2 + area.aged; ++number) {
+      fs::last_write_time(Host(area.dir + "/" + std::to_string(number) + ".msg"), month_ago);
     }
   }
   Files netmail = Snapshot("msgs/netmail");
-  Files bad = Snapshot("msgs/bad");
-  ASSERT_EQ(Subjects("netmail"), std::vector<std::string>{"netmail 1"});
-  ASSERT_EQ(Subjects("bad"), std::vector<std::string>{"unknown area"});
+  Files bad = Snapshot("msgs/Bad");
+  Files jam = Snapshot("msgs/jam");
+  Files spaced = Snapshot("msgs/with space");
+  ASSERT_EQ(Subjects("msgs/netmail"), std::vector<std::string>{"netmail 1"});
+  ASSERT_EQ(Subjects("msgs/Bad"), std::vector<std::string>{"unknown area"});
+  ASSERT_EQ(jam.size(), 4U) << "the JAM area's four files";
 
   std::string build = fs::path(BRIMSWEEP_PATH).parent_path().string();
   DetachedRun sweep = RunDetached({{CRASHMAIL_EXAMPLE_PATH "/nightly-sweep"},
                                    {"PATH=" + build + ":/usr/bin:/bin", "BRIM_NODE=" + Path(""),
-                                    "BRIMCMD_LOG=" + Path("sweep.log")},
+                                    "DOS_DRIVE_D=" + Path("d"), "BRIMCMD_LOG=" + Path("sweep.log")},
                                    Path("")});
   EXPECT_EQ(sweep.exit_code, 0);
   EXPECT_EQ(sweep.standard_output, "");
-  EXPECT_EQ(sweep.standard_error, "");
   EXPECT_FALSE(fs::exists(Host("crashmail.prefs.busy")));
+  // What brimareas left out, and why.
+  std::string spaced_warning =
+      "its name holds a blank, which would end the area's path in AREAS.BBS; left out\n";
+  if (from_configuration) {
+    EXPECT_EQ(sweep.standard_error,
+              "brimareas: line " + LineOf("crashmail.prefs", "AREA \"JAMMED\"") +
+                  ": JAMMED is a JAM area, passed over: the sweep cleans *.msg areas only\n"
+                  "brimareas: line " +
+                  LineOf("crashmail.prefs", "AREA \"SPACED\"") + ": " + Path("msgs/with space") +
+                  ": " + spaced_warning);
+  } else {
+    // crashexport's four lines of heading, then every area but the netmail
+    // area and the local one, in the configuration's order.
+    EXPECT_EQ(sweep.standard_error,
+              "brimareas: line 14: " + Path("msgs/with space") + ": " + spaced_warning);
+  }
+
   // The two preparatory commands, then the cleaning and the reset of each
-  // echo area that holds mail, every one of them in order.
+  // area swept, every one of them in order; brimareas' own lines beside them.
   std::string log = Read("sweep.log");
   int lines = 0;
+  int own_lines = 0;
   for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
-       start = end + 1, ++lines) {
-    EXPECT_NE(log.substr(start, end - start).find("\texit 0\t"), std::string::npos) << log;
+       start = end + 1) {
+    std::string line = log.substr(start, end - start);
+    if (line.find("\tbrimareas\t") == 19) {
+      ++own_lines;
+      continue;
+    }
+    ++lines;
+    EXPECT_NE(line.find("\texit 0\t"), std::string::npos) << log;
   }
-  EXPECT_EQ(lines, 2 + 2 * 5) << log;
+  int areas_swept = 0;
+  for (const Area& area : Areas()) {
+    areas_swept += swept(area) ? 1 : 0;
+  }
+  EXPECT_EQ(lines, 2 + 2 * areas_swept) << log;
+  EXPECT_EQ(own_lines, from_configuration ? 2 : 1) << log;
   EXPECT_NE(log.find("/bin/crashmail-clean " + Path("crashmail.prefs") + " " + Path("msgs/tech") +
+                     " >/dev/null\texit 0"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("/bin/crashmail-clean " + Path("crashmail.prefs") + " " + Path("d/far") +
                      " >/dev/null\texit 0"),
             std::string::npos)
       << log;
 
   std::string areas = Read("AREAS.BBS");
-  EXPECT_NE(areas.find("\r\nC:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\bad BAD \r\n"
+  EXPECT_NE(
+      areas.find(from_configuration
+                     ? "C:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\Bad BAD\r\nC:\\msgs\\tech TECH\r\n"
+                     : "\r\nC:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\Bad BAD \r\n"
                        "C:\\msgs\\tech TECH 2:250/1\r\n"),
-            std::string::npos)
+      std::string::npos)
       << areas;
+  EXPECT_NE(areas.find("D:\\far FAR"), std::string::npos) << areas;
   EXPECT_EQ(Snapshot("msgs/netmail"), netmail);
-  EXPECT_EQ(Snapshot("msgs/bad"), bad);
-  for (const Echo& echo : Echoes()) {
-    std::string area = Lower(echo.tag);
+  EXPECT_EQ(Snapshot("msgs/Bad"), bad);
+  EXPECT_EQ(Snapshot("msgs/jam"), jam);
+  EXPECT_EQ(Snapshot("msgs/with space"), spaced);
+  for (const Area& area : Areas()) {
+    std::string name = Lower(area.tag);
     std::vector<std::string> kept;
-    for (int i : echo.kept) {
-      kept.push_back(area + " " + std::to_string(i));
+    for (int i : swept(area) ? area.kept : All(area.messages)) {
+      kept.push_back(name + " " + std::to_string(i));
     }
-    EXPECT_EQ(Subjects(area), kept) << echo.tag;
-    if (echo.messages > 0) {
-      EXPECT_TRUE(fs::exists(Host("msgs/" + area + "/1.msg"))) << echo.tag;
-      EXPECT_EQ(MessageFiles(area), 1 + static_cast<int>(kept.size())) << echo.tag;
-      EXPECT_EQ(Read("msgs/" + area + (area == "tech" ? "/lastread" : "/Lastread")), kTemplate)
-          << echo.tag;
+    EXPECT_EQ(Subjects(area.dir), kept) << area.tag;
+    // The scan leaves a highwater mark in the echo areas that hold mail.
+    bool highwater = area.messages > 0 && area.keyword == "AREA";
+    EXPECT_EQ(fs::exists(Host(area.dir + "/1.msg")), highwater) << area.tag;
+    EXPECT_EQ(MessageFiles(area.dir), (highwater ? 1 : 0) + std::ssize(kept)) << area.tag;
+    if (swept(area)) {
+      EXPECT_EQ(Read(area.dir + (area.tag == "TECH" ? "/lastread" : "/Lastread")), kTemplate)
+          << area.tag;
     } else {
-      // No 2.msg: not swept, so no Lastread made.
-      EXPECT_EQ(Snapshot("msgs/" + area).size(), 0U) << echo.tag;
+      // Not swept, so no Lastread made.
+      EXPECT_FALSE(fs::exists(Host(area.dir + "/Lastread"))) << area.tag;
     }
   }
   EXPECT_FALSE(fs::exists(Host("msgs/tech/Lastread")));
@@ -229,25 +324,36 @@ TEST_F(CrashmailTest, RealNode) {
   while (std::time(nullptr) <= first_mail) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  for (const Echo& echo : Echoes()) {
-    Post("batch2", echo.tag, "new in " + Lower(echo.tag));
+  for (const Area& area : Areas()) {
+    Post("batch2", area.tag, "new in " + Lower(area.tag));
   }
   Toss("batch2");
-  EXPECT_EQ(Snapshot("msgs/bad"), bad);
-  for (const Echo& echo : Echoes()) {
-    std::vector<std::string> subjects = Subjects(Lower(echo.tag));
-    ASSERT_EQ(subjects.size(), echo.kept.size() + 1) << echo.tag;
-    EXPECT_EQ(subjects.back(), "new in " + Lower(echo.tag));
+  EXPECT_EQ(Snapshot("msgs/Bad"), bad);
+  for (const Area& area : Areas()) {
+    std::vector<std::string> subjects = Subjects(area.dir);
+    std::size_t before = swept(area) ? area.kept.size() : static_cast<std::size_t>(area.messages);
+    ASSERT_EQ(subjects.size(), before + 1) << area.tag;
+    EXPECT_EQ(subjects.back(), "new in " + Lower(area.tag));
   }
 
   DetachedRun maint = Crash({"crashmaint", "SETTINGS", Path("crashmail.prefs"), "PACK", "VERBOSE"});
   EXPECT_EQ(maint.exit_code, 0);
   EXPECT_EQ(maint.standard_output.find("rror"), std::string::npos) << maint.standard_output;
-  for (const char* tag : {"NETMAIL", "BAD", "TECH", "CHAT", "GAMES", "BOOKS", "NEWS", "MISC"}) {
-    EXPECT_NE(maint.standard_output.find("Processing " + std::string(tag) + "..."),
-              std::string::npos)
-        << tag;
+  std::vector<std::string> tags = {"NETMAIL", "BAD", kJamTag};
+  for (const Area& area : Areas()) {
+    tags.push_back(area.tag);
   }
+  for (const std::string& tag : tags) {
+    EXPECT_NE(maint.standard_output.find("Processing " + tag + "..."), std::string::npos) << tag;
+  }
+}
+
+TEST_F(CrashmailTest, SweptFromItsConfiguration) {
+  SweepTheNode(AreaSource::kConfiguration);
+}
+
+TEST_F(CrashmailTest, SweptFromCrashexportsList) {
+  SweepTheNode(AreaSource::kCrashexport);
 }
 
 }  // namespace

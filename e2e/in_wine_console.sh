@@ -13,6 +13,10 @@ fi
 wine=$1
 shift
 prefix=${WINEPREFIX:-$HOME/.wine}
+# Wine takes the host's character set for file names, and the console's code
+# pages, from the locale: the tests are written for UTF-8 names and code page
+# 437, whatever locale (or none, as under cron) the run inherits.
+export LC_ALL=C.UTF-8
 log=$(mktemp "${TMPDIR:-/tmp}/brim-wine-log.XXXXXX")
 cleanup=(rm -rf "$log")
 if [ -n "$drive" ]; then

@@ -115,7 +115,7 @@ TEST_F(ProgramInfoTest, TheToolsAnswerHelpAndVersion) {
   TerminalRun run = RunInTerminal({{BRIMCMD_PATH, "/C", "--help"}, {"PATH=/usr/bin:/bin"}, ""});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "Bad command or file name\n");
+  EXPECT_EQ(run.standard_error, "Bad command or file name - --help\n");
 }
 
 }  // namespace

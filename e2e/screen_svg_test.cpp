@@ -1,18 +1,20 @@
 #include "e2e/screen_svg.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "e2e/png_image.h"
 #include "e2e/run_tool.h"
 #include "fakes/test_directory.h"
 
@@ -156,19 +158,47 @@ TEST(FirstSvgDifferenceTest, NamesWhereThePicturesFirstDiffer) {
             "the cursor: expected </svg>, got (nothing)");
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+// A picture of 8-bit RGB pixels, row by row from the top left.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  // The pixel at `x`, `y` (counted from 0) as 0xRRGGBB.
+  std::uint32_t At(int x, int y) const {
+    std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)) *
+                     3;
+    return (static_cast<std::uint32_t>(rgb.at(at)) << 16U) |
+           (static_cast<std::uint32_t>(rgb.at(at + 1)) << 8U) | rgb.at(at + 2);
+  }
+};
+
+// The PNG file `path` as RGB pixels; nothing when libpng cannot read it.
+std::optional<RgbImage> ReadPng(const fs::path& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+    return std::nullopt;
+  }
+  png.format = PNG_FORMAT_RGB;
+  RgbImage image;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  return image;
 }
 
 // The README's pictures as Chromium draws them.
 class PicturesInBrowserTest : public ::testing::Test {
  protected:
   // The PNG that headless Chromium makes of the picture `file` in the
-  // repository; nothing when Chromium could not start.
-  std::optional<RgbImage> Render(const std::string& file) const {
+  // repository; nothing when it made none, and `failure_` says why.
+  std::optional<RgbImage> Render(const std::string& file) {
     fs::path png = dir_.Path() / (file + ".png");
     std::vector<std::string> argv = {"timeout",
                                      "60",
@@ -191,11 +221,28 @@ class PicturesInBrowserTest : public ::testing::Test {
     if (geteuid() == 0) {
       argv.insert(argv.begin() + 3, "--no-sandbox");
     }
-    RunTool(argv);
+    ToolRun chromium = RunTool(argv);
     if (!fs::exists(png)) {
+      failure_ = "Chromium made no screenshot of " + file + " (exit status " +
+                 std::to_string(chromium.exit_code) + ")";
+      // Without user namespaces (off in many containers) a user's Chromium
+      // has no sandbox but the setuid one, which is a package of its own.
+      if (geteuid() != 0 && !fs::exists("/usr/lib/chromium/chrome-sandbox")) {
+        failure_ +=
+            ": a user's Chromium needs unprivileged user namespaces or the setuid sandbox of "
+            "the chromium-sandbox package, which is not installed (scripts/setup test installs it)";
+      }
+      std::string said = chromium.standard_error;
+      constexpr std::size_t most_said = 2000;
+      failure_ +=
+          "; Chromium said:\n" + said.substr(said.size() - std::min(said.size(), most_said));
       return std::nullopt;
     }
-    return ReadPng(ReadFile(png));
+    std::optional<RgbImage> image = ReadPng(png);
+    if (!image) {
+      failure_ = "libpng cannot read Chromium's screenshot of " + file;
+    }
+    return image;
   }
 
   // The pixel in the middle of cell `row`, `column`.
@@ -233,18 +280,19 @@ class PicturesInBrowserTest : public ::testing::Test {
   }
 
   TestDirectory dir_{"browser"};
+  std::string failure_;
 };
 
 constexpr const char* kBlue = "#0000aa";
 constexpr const char* kBlack = "#000000";
 
 TEST_F(PicturesInBrowserTest, ChromiumShowsTheScreensColours) {
-  if (RunTool({"chromium", "--version"}).empty()) {
+  if (RunTool({"chromium", "--version"}).standard_output.empty()) {
     GTEST_SKIP() << "Chromium cannot start on this machine (no chromium on PATH); "
                     "scripts/setup test installs it";
   }
   std::optional<RgbImage> sweep = Render("sweep.svg");
-  ASSERT_TRUE(sweep) << "Chromium made no readable screenshot of sweep.svg";
+  ASSERT_TRUE(sweep) << failure_;
   ASSERT_EQ(sweep->width, 720);
   ASSERT_EQ(sweep->height, 400);
   // The header row, a blank between its two texts, and a letter of it.
@@ -255,7 +303,7 @@ TEST_F(PicturesInBrowserTest, ChromiumShowsTheScreensColours) {
   EXPECT_EQ(Shown(sweep->At(719, 399)), kBlue);
 
   std::optional<RgbImage> fatal = Render("fatal-report.svg");
-  ASSERT_TRUE(fatal) << "Chromium made no readable screenshot of fatal-report.svg";
+  ASSERT_TRUE(fatal) << failure_;
   // The report below the header: light grey on black, the row's rest blue.
   EXPECT_EQ(Shown(Middle(*fatal, 4, 6)), kBlack);
   EXPECT_EQ(Shown(Brightest(*fatal, 4, 1), 16), "#a0a0a0");

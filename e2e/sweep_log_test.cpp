@@ -77,7 +77,7 @@ TEST_F(SweepLogTest, ASweepAndBrimcmdShareOneLog) {
                 "skip\tC:\\\\MSGS\\\\EMPTY\tno 2.msg",
                 "skip\tC:\\\\MSGS\\\\GONE\tdirectory missing",
                 "skip\tC:\\\\MSGS\\\\A;B\tunsafe path",
-                "end\tcleaned 1\tskipped 3\tpast the 100th 0\tT",
+                "end\tcleaned 1\tskipped 3\tpast the table 0\tT",
             }))
       << Read("sweep.log");
   // Each of the sweep's command lines follows brimcmd's own line for it
@@ -105,7 +105,7 @@ TEST_F(SweepLogTest, AFatalReportIsLogged) {
   EXPECT_EQ(SweepEvents(Lines("sweep.log")), (std::vector<std::string>{
                                                  StartEvent(),
                                                  "fatal\tError 53  at pgm-ctr: 200 ",
-                                                 "end\tcleaned 0\tskipped 0\tpast the 100th 0\tT",
+                                                 "end\tcleaned 0\tskipped 0\tpast the table 0\tT",
                                              }));
 }
 

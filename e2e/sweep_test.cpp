@@ -43,6 +43,21 @@ class WholeSweepTest : public NodeTest {
     WriteTool("bin/record.sh", "printf '%s\\n' \"$*\" >>'" + Host(kCalls).string() + "'\n" + then);
   }
 
+  static constexpr int kManyAreas = 40;
+
+  // A node whose areas, all to be swept, take more rows than the screen has.
+  void WriteManyAreas() const {
+    std::string areas = "A node\r\nC:\\NETMAIL NETMAIL\r\nC:\\BAD BAD\r\n";
+    for (int area = 1; area <= kManyAreas; ++area) {
+      std::string name = "AREA" + std::to_string(100 + area);
+      areas += "C:\\" + name + " " + name + "\r\n";
+      Write(name + "/2.msg", "message");
+    }
+    Write("AREAS.BBS", areas);
+    Write("BSWP.CFG", "C:\\\r\nREM\r\nREM\r\nREM\r\n");
+    Write("BSWP.DAT", "template");
+  }
+
   // The cleaning tool's calls, one entry each.
   std::vector<std::string> Calls() const {
     std::vector<std::string> calls;
@@ -118,6 +133,85 @@ TEST_F(WholeSweepTest, SweepsTheSampleNode) {
   }
 }
 
+// Past row 24 every line end scrolls the text window: the terminal moves its
+// own rows and the run draws only the new one, and the screen it ends with
+// is the console's, cell by cell, blanks and colours included.
+TEST_F(WholeSweepTest, ASweepPastTheLastRowEndsWithTheLastLinesExactly) {
+  WriteManyAreas();
+  TerminalRun run = RunBrimsweep();
+  ExpectFinished(run);
+  const Screen& screen = run.screen;
+  // The last 21 areas' lines, then the 30 spaces, the closing line and the
+  // empty row that holds the cursor.
+  for (int row = 1; row <= 21; ++row) {
+    EXPECT_EQ(screen.Row(row), Line(Announce("C:\\AREA" + std::to_string(100 + kManyAreas - 21 + row))))
+        << row;
+  }
+  EXPECT_EQ(screen.Row(22), Line(""));
+  EXPECT_EQ(screen.Row(23), Line(std::string(kClosingLine)));
+  EXPECT_EQ(screen.Row(24), Line(""));
+  EXPECT_EQ(screen.Row(25), Line(""));
+  EXPECT_EQ(screen.cursor_row, 24);
+  EXPECT_EQ(screen.cursor_column, 1);
+  ExpectEveryCellIn(screen, kBrightWhite, kBlue);
+  EXPECT_EQ(Read("AREA140/Lastread"), "template");
+}
+
+// A terminal smaller than the screen shows its top-left corner from the
+// start, as it does after a resize, scrolls included: what a terminal of the
+// screen's size shows, cut at its edges, no row wrapped onto the next.
+TEST_F(WholeSweepTest, ATerminalSmallerFromTheStartShowsTheScreenCut) {
+  auto run_in = [&](int width, int height) {
+    // Every run starts from the same files.
+    fs::remove_all(node_);
+    WriteManyAreas();
+    TerminalCommand command = BrimsweepCommand({});
+    command.width = width;
+    command.height = height;
+    return RunInTerminal(command);
+  };
+  // Narrower than 80 columns, the screen has 40.
+  TerminalRun whole = run_in(40, 25);
+  ASSERT_TRUE(whole.finished);
+  struct Size {
+    int width;
+    int height;
+  } sizes[] = {{40, 10}, {10, 3}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+    TerminalRun cut = run_in(size.width, size.height);
+    ASSERT_TRUE(cut.finished);
+    for (int row = 1; row <= size.height; ++row) {
+      for (int column = 1; column <= size.width; ++column) {
+        const ScreenCell& got = cut.screen.At(row, column);
+        const ScreenCell& want = whole.screen.At(row, column);
+        ASSERT_EQ(got.text, want.text) << row << "," << column;
+        ASSERT_EQ(got.fg, want.fg) << row << "," << column;
+        ASSERT_EQ(got.bg, want.bg) << row << "," << column;
+      }
+    }
+  }
+}
+
+// A terminal that cannot place its cursor is no screen: nothing is drawn on
+// it, and what matters is said on standard error, as without a terminal.
+TEST_F(WholeSweepTest, ADumbTerminalIsTreatedAsNoTerminal) {
+  Write("BSWP.CFG", "C:\\\r\nREM\r\nREM\r\nREM\r\n");
+  Write("AREAS.BBS", "A node with no areas\r\n");
+  TerminalRun run = RunBrimsweep({"TERM=dumb"});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.standard_error.find("AREAS.BBS holds no area from the third on"),
+            std::string::npos)
+      << run.standard_error;
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(run.screen.Row(row), Line("")) << row;
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_FALSE(run.screen.At(row, column).Coloured()) << row << "," << column;
+    }
+  }
+}
+
 // No closing line after a fatal report.
 void ExpectNoClosingLine(const Screen& screen) {
   for (int row = 1; row <= 25; ++row) {
@@ -138,6 +232,43 @@ TEST_F(WholeSweepTest, AMissingAreaListIsReportedAfterBothPreparatoryCommands) {
   ExpectNoClosingLine(run.screen);
   EXPECT_EQ(Read("TRACE1"), "template");
   EXPECT_EQ(Read("TRACE2"), "template");
+}
+
+// BSWP.CFG and AREAS.BBS as Windows editors save them, and a template
+// directory with a blank, which the reset quotes for brimcmd.
+TEST_F(WholeSweepTest, WindowsSavedFilesAndATemplateDirectoryWithABlankSweep) {
+  struct Case {
+    const char* what;
+    std::string config;
+    std::string areas;
+  } cases[] = {
+      {"marked BSWP.CFG",
+       "\xEF\xBB\xBF"
+       "C:\\NODE\r\nREM\r\nREM\r\nC:\\BIN\\RECORD.SH\r\n",
+       "C:\\MSGS\\NETMAIL X\r\nC:\\MSGS\\BAD X\r\nC:\\MSGS\\TECH X\r\n"},
+      {"marked AREAS.BBS", "C:\\NODE\r\nREM\r\nREM\r\nC:\\BIN\\RECORD.SH\r\n",
+       "\xEF\xBB\xBF"
+       "C:\\MSGS\\NETMAIL X\r\nC:\\MSGS\\BAD X\r\nC:\\MSGS\\TECH X\r\n"},
+      {"blank", "C:\\MY NODE\r\nREM\r\nREM\r\nC:\\BIN\\RECORD.SH\r\n",
+       "C:\\MSGS\\NETMAIL X\r\nC:\\MSGS\\BAD X\r\nC:\\MSGS\\TECH X\r\n"},
+      {"blank in quotes", "\"C:\\MY NODE\"\r\nREM\r\nREM\r\nC:\\BIN\\RECORD.SH\r\n",
+       "C:\\MSGS\\NETMAIL X\r\nC:\\MSGS\\BAD X\r\nC:\\MSGS\\TECH X\r\n"},
+  };
+  WriteRecordingTool();
+  for (const Case& c : cases) {
+    Write("bswp.cfg", c.config);
+    Write("areas.bbs", c.areas);
+    Write("node/bswp.dat", "template");
+    Write("my node/bswp.dat", "template");
+    Write("msgs/tech/2.msg", "message");
+    Write("msgs/tech/lastread", "old");
+    fs::remove(Host(kCalls));
+    TerminalRun run = RunBrimsweep();
+    ExpectFinished(run);
+    EXPECT_EQ(run.screen.Row(3), Line(Announce("C:\\MSGS\\TECH"))) << c.what;
+    EXPECT_EQ(Calls(), std::vector<std::string>{Host("msgs/tech").string()}) << c.what;
+    EXPECT_EQ(Read("msgs/tech/lastread"), "template") << c.what;
+  }
 }
 
 }  // namespace

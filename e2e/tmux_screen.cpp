@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "e2e/run_tool.h"
@@ -44,7 +45,9 @@ std::string Trimmed(std::string text) {
 
 }  // namespace
 
-// One private tmux server, ended with the object.
+// One private tmux server, ended with the object. A command that fails ends
+// the test at once, saying why: a server that is gone stays gone, and waiting
+// on it would only repeat the failure until the wait runs out.
 class TmuxServer {
  public:
   TmuxServer()
@@ -53,19 +56,38 @@ class TmuxServer {
   TmuxServer& operator=(const TmuxServer&) = delete;
   // The server leaves its socket file behind.
   ~TmuxServer() {
-    std::string socket_path = Trimmed(Run({"display", "-p", "#{socket_path}"}));
-    Run({"kill-server"});
+    std::string socket_path = Trimmed(Tmux({"display", "-p", "#{socket_path}"}).standard_output);
+    Tmux({"kill-server"});
     if (!socket_path.empty()) {
       std::filesystem::remove(socket_path);
     }
   }
 
-  std::string Run(std::vector<std::string> args) const {
+  // What the tmux command `args` wrote; throws when it fails.
+  std::string Run(const std::vector<std::string>& args) const {
+    ToolRun run = Tmux(args);
+    if (run.exit_code == 0) {
+      return run.standard_output;
+    }
+    std::string command = "tmux";
+    for (const std::string& arg : args) {
+      command += " " + arg;
+    }
+    std::string said =
+        run.exit_code < 0 ? "tmux could not be started" : Trimmed(run.standard_error);
+    // tmux words it differently as the server goes: ask it once more.
+    if (run.exit_code > 0 && Tmux({"has-session", "-t", "run"}).exit_code != 0) {
+      said = "the test's tmux server is gone (" + said + ")";
+    }
+    throw std::runtime_error(command + ": " + said);
+  }
+
+ private:
+  ToolRun Tmux(std::vector<std::string> args) const {
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
     return RunTool(args);
   }
 
- private:
   static inline int next_number_ = 0;
   std::string socket_;
 };
@@ -228,6 +250,13 @@ TerminalRun RunInTerminal(const TerminalCommand& command) {
       ("brim-e2e-" + std::to_string(getpid()) + "-" +
        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(files);
+  struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removed{files};
   std::filesystem::path out = files / "stdout";
   std::filesystem::path err = files / "stderr";
   std::filesystem::path rc = files / "rc";
@@ -267,7 +296,6 @@ TerminalRun RunInTerminal(const TerminalCommand& command) {
   }
   run.standard_output = ReadFile(out);
   run.standard_error = ReadFile(err);
-  std::filesystem::remove_all(files);
   return run;
 }
 

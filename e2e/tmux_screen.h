@@ -73,7 +73,9 @@ struct TerminalRun {
 
 /// Runs `command` in a detached tmux session of exactly width x height on a
 /// private server, waits (bounded) until it has ended, and reads the screen
-/// and the cursor back. Only that server is ended afterwards.
+/// and the cursor back. Only that server is ended afterwards. Throws
+/// std::runtime_error, with the tmux command and what tmux said, as soon as a
+/// tmux command fails (the server gone, say); ShellSession does the same.
 TerminalRun RunInTerminal(const TerminalCommand& command);
 
 class TmuxServer;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 TEST(ParseCaptureTest, AttributesCarryAcrossLinesUntilReset) {
@@ -25,6 +28,20 @@ TEST(ParseCaptureTest, ColoursAndCharacters) {
   EXPECT_EQ(screen.At(1, 2).fg, 200);
   EXPECT_EQ(screen.At(1, 2).bg, 17);
   EXPECT_FALSE(screen.At(1, 3).Coloured());
+}
+
+TEST(RunInTerminalTest, AServerThatIsGoneEndsTheRunAtOnceSayingSo) {
+  // The command kills the shell that holds its pane: the session ends, and
+  // with it the server, while the run still waits for the command's end.
+  TerminalCommand command{{"/bin/sh", "-c", "kill -KILL $PPID"}, {}, ""};
+  try {
+    RunInTerminal(command);
+    ADD_FAILURE() << "the run went on without its tmux server";
+  } catch (const std::runtime_error& error) {
+    std::string what = error.what();
+    EXPECT_TRUE(what.starts_with("tmux display -p -t run")) << what;
+    EXPECT_NE(what.find(": the test's tmux server is gone ("), std::string::npos) << what;
+  }
 }
 
 }  // namespace

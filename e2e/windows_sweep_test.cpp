@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -78,6 +80,13 @@ std::map<std::string, std::string> Snapshot(const fs::path& top) {
   return files;
 }
 
+// The brimsweep.exe under test: this build's, or the one that
+// BRIMSWEEP_UNDER_TEST names (the 32-bit build's, through the same tests).
+std::string BrimsweepUnderTest() {
+  const char* other = std::getenv("BRIMSWEEP_UNDER_TEST");
+  return other != nullptr && *other != '\0' ? other : BRIMSWEEP_PATH;
+}
+
 class WindowsSweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -142,8 +151,8 @@ class WindowsSweepTest : public ::testing::Test {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
     std::string command_line = "brimsweep.exe";
-    EXPECT_NE(CreateProcessA(BRIMSWEEP_PATH, command_line.data(), nullptr, nullptr, TRUE, 0,
-                             block.data(), "N:\\", &startup, &child),
+    EXPECT_NE(CreateProcessA(BrimsweepUnderTest().c_str(), command_line.data(), nullptr, nullptr,
+                             TRUE, 0, block.data(), "N:\\", &startup, &child),
               0);
     DWORD waited = WaitForSingleObject(child.hProcess, 60000);
     EXPECT_EQ(waited, WAIT_OBJECT_0) << "the sweep did not end";
@@ -307,5 +316,169 @@ TEST_F(WindowsSweepTest, AnAreaNamedInCodePage437IsSweptAndShownByItsGlyphs) {
   ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi_name, 16, nullptr, nullptr), 0);
   EXPECT_EQ(ReadBytes(node_ / "calls.log"), "/K,5 N:\\MSGS\\" + std::string(ansi_name) + "\r\n");
 }
+
+// The zip's example cleaning command, as the zip's BSWP.CFG runs it: cmd.exe
+// splits "/K,30" into %1 and %2, the area comes as %3.
+TEST_F(WindowsSweepTest, TheExamplePurgeBatShowsHowItsArgumentsArrive) {
+  fs::copy_file(PURGE_BAT_PATH, node_ / "bin" / "purge.bat");
+  WriteBytes(node_ / "bswp.cfg", "N:\r\nREM\r\nREM\r\n\"N:\\BIN\\PURGE.BAT /K,30\"\r\n");
+  WriteBytes(node_ / "areas.bbs", "N:\\MSGS\\NETMAIL X\r\nN:\\MSGS\\BAD X\r\nN:\\MSGS\\TECH X\r\n");
+  Screen screen = RunBrimsweep();
+  EXPECT_EQ(screen.Row(5), Line(std::string(kClosingLine)));
+  std::string log = ReadBytes(node_ / "bin" / "purge.log");
+  EXPECT_TRUE(log.ends_with(" not cleaned: N:\\MSGS\\TECH (%1=/K %2=30)\r\n")) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(ReadBytes(node_ / "msgs" / "tech" / "lastread"), ReadBytes(node_ / "bswp.dat"));
+}
+
+// Two areas to clean, TECH and CHAT, each with 1.msg, 2.msg and a Lastread,
+// after the two that are never cleaned; a file that another program holds
+// open, and the node's files as others may write them.
+struct NodeCase {
+  const char* name;
+  /// Changes the node before the run.
+  std::function<void(const fs::path& node)> setup = [](const fs::path&) {};
+  /// A file (from N:\) held open while the sweep runs, for reading, with
+  /// this sharing.
+  const char* held = nullptr;
+  DWORD sharing = 0;
+  /// The fatal report, or "" for a sweep that ends with the closing line.
+  std::string report = "";
+  /// The areas cleaned, and those whose Lastread holds the template after.
+  std::vector<std::string> cleaned = {"TECH", "CHAT"};
+  std::vector<std::string> reset = {"TECH", "CHAT"};
+  /// The template directory, from N:\.
+  std::string templates = "";
+};
+
+void PrintTo(const NodeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+const char* const kAreas =
+    "N:\\MSGS\\NETMAIL X\r\nN:\\MSGS\\BAD X\r\nN:\\AREAS\\TECH X\r\nN:\\AREAS\\CHAT X\r\n";
+const char* const kConfigTail = "\r\nREM\r\nREM\r\n\"N:\\BIN\\PURGE.EXE /K,5\"\r\n";
+
+// `text` as Notepad saves it as "Unicode": a mark, then two bytes a character.
+std::string Utf16(const std::string& text) {
+  std::string wide = "\xFF\xFE";
+  for (char c : text) {
+    wide += c;
+    wide += '\0';
+  }
+  return wide;
+}
+
+class WindowsNodeTest : public WindowsSweepTest, public ::testing::WithParamInterface<NodeCase> {};
+
+TEST_P(WindowsNodeTest, SweepsWhatItMayAndLeavesTheRest) {
+  const NodeCase& c = GetParam();
+  for (const char* area : {"tech", "chat"}) {
+    fs::create_directories(node_ / "areas" / area);
+    WriteBytes(node_ / "areas" / area / "1.msg", "high-water mark");
+    WriteBytes(node_ / "areas" / area / "2.msg", "message");
+    WriteBytes(node_ / "areas" / area / "lastread", "old");
+  }
+  WriteBytes(node_ / "bswp.cfg", "N:" + std::string(kConfigTail));
+  WriteBytes(node_ / "areas.bbs", kAreas);
+  c.setup(node_);
+  std::string dat = ReadBytes(node_ / c.templates / "bswp.dat");
+  ASSERT_FALSE(dat.empty());
+
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  if (c.held != nullptr) {
+    holder = CreateFileA((std::string("N:\\") + c.held).c_str(), GENERIC_READ, c.sharing, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.held;
+  }
+  Screen screen = RunBrimsweep();
+  if (holder != INVALID_HANDLE_VALUE) {
+    CloseHandle(holder);
+  }
+
+  bool ended = false;
+  for (int row = 3; row <= kRows; ++row) {
+    ended =
+        ended || screen.Row(row) == Line(c.report.empty() ? std::string(kClosingLine) : c.report);
+  }
+  EXPECT_TRUE(ended) << "no " << (c.report.empty() ? "closing line" : c.report);
+  std::string calls;
+  for (const std::string& area : c.cleaned) {
+    calls += "/K,5 N:\\AREAS\\" + area + "\r\n";
+  }
+  EXPECT_EQ(ReadBytes(node_ / "calls.log"), calls);
+  for (std::string area : {"TECH", "CHAT"}) {
+    bool reset = std::find(c.reset.begin(), c.reset.end(), area) != c.reset.end();
+    EXPECT_EQ(ReadBytes(node_ / "areas" / area / "lastread"), reset ? dat : "old") << area;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsNodeTest,
+    ::testing::Values(
+        NodeCase{.name = "Held2Msg", .held = "AREAS\\TECH\\2.msg", .sharing = kShareAll},
+        NodeCase{.name = "HeldAreaList",
+                 .held = "AREAS.BBS",
+                 .sharing = FILE_SHARE_READ | FILE_SHARE_WRITE},
+        NodeCase{.name = "HeldConfig", .held = "BSWP.CFG", .sharing = FILE_SHARE_READ},
+        NodeCase{.name = "HeldLastread", .held = "AREAS\\TECH\\lastread", .sharing = kShareAll},
+        // A program that lets no one read: a sharing violation.
+        NodeCase{.name = "ConfigHeldAlone",
+                 .held = "BSWP.CFG",
+                 .report = "Error 51  at pgm-ctr: 200 ",
+                 .cleaned = {},
+                 .reset = {}},
+        NodeCase{.name = "2MsgHeldAlone",
+                 .held = "AREAS\\TECH\\2.msg",
+                 .cleaned = {"CHAT"},
+                 .reset = {"CHAT"}},
+        NodeCase{.name = "MarkedFiles",
+                 .setup =
+                     [](const fs::path& node) {
+                       WriteBytes(node / "bswp.cfg", "\xEF\xBB\xBFN:" + std::string(kConfigTail));
+                       WriteBytes(node / "areas.bbs", "\xEF\xBB\xBF" + std::string(kAreas));
+                     }},
+        NodeCase{.name = "Utf16Config",
+                 .setup =
+                     [](const fs::path& node) {
+                       WriteBytes(node / "bswp.cfg", Utf16("N:" + std::string(kConfigTail)));
+                     },
+                 .report = "Error 54  at pgm-ctr: 200 ",
+                 .cleaned = {},
+                 .reset = {}},
+        NodeCase{
+            .name = "Utf16AreaList",
+            .setup = [](const fs::path& node) { WriteBytes(node / "areas.bbs", Utf16(kAreas)); },
+            .report = "Error 54  at pgm-ctr: 400 ",
+            .cleaned = {},
+            .reset = {}},
+        NodeCase{.name = "TemplateDirectoryWithABlank",
+                 .setup =
+                     [](const fs::path& node) {
+                       fs::create_directories(node / "my node");
+                       WriteBytes(node / "my node" / "bswp.dat", "spaced");
+                       WriteBytes(node / "bswp.cfg", "N:\\My Node" + std::string(kConfigTail));
+                     },
+                 .templates = "my node"},
+        NodeCase{.name = "QuotedTemplateDirectoryWithABlank",
+                 .setup =
+                     [](const fs::path& node) {
+                       fs::create_directories(node / "my node");
+                       WriteBytes(node / "my node" / "bswp.dat", "spaced");
+                       WriteBytes(node / "bswp.cfg", "\"N:\\My Node\"" + std::string(kConfigTail));
+                     },
+                 .templates = "my node"},
+        // COPY would write through the link into the file outside the node.
+        NodeCase{.name = "HardLinkedLastread",
+                 .setup =
+                     [](const fs::path& node) {
+                       WriteBytes(node / "outside", "old");
+                       fs::remove(node / "areas" / "tech" / "lastread");
+                       ASSERT_NE(
+                           CreateHardLinkA("N:\\AREAS\\TECH\\LASTREAD", "N:\\OUTSIDE", nullptr), 0);
+                     },
+                 .reset = {"CHAT"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,11 +12,11 @@
 /// given and records everything the console asks of it.
 class FakeDisplay : public Display {
  public:
-  /// One update as it was asked for: the grid as it stood then, and the flags
-  /// of the cells that were to be sent.
+  /// One update as it was asked for: the grid as it stood then, and what
+  /// changed since the one before.
   struct Sent {
     Grid grid;
-    std::vector<bool> written;
+    ScreenChange change;
   };
 
   explicit FakeDisplay(int video_mode = 3, std::pair<int, int> start = {1, 1})
@@ -23,8 +24,8 @@ class FakeDisplay : public Display {
 
   int VideoMode() override { return mode; }
   std::pair<int, int> StartCursor() override { return start_cursor; }
-  void Update(const Grid& grid, const std::vector<bool>& written) override {
-    updates.push_back({grid, written});
+  void Update(const Grid& grid, const ScreenChange& change) override {
+    updates.push_back({grid, change});
   }
   void ShowCursor(int row, int column) override {
     cursor_shown = true;
@@ -36,13 +37,22 @@ class FakeDisplay : public Display {
   void WriteMessage(std::string_view text) override { messages.emplace_back(text); }
   void TellUnseen(std::string_view line) override { unseen.emplace_back(line); }
 
-  /// The screen as the updates have left it: the cells each one sent laid over
-  /// what the ones before left, blanks in 0x07 before the first.
+  /// The screen as the updates have left it: each one's scroll of rows 1-24,
+  /// then the cells it sent, laid over what the ones before left; blanks in
+  /// 0x07 before the first and where a scroll brought a row in.
   Grid Shown() const {
     Grid shown(updates.empty() ? 80 : updates.back().grid.width);
     for (const Sent& sent : updates) {
-      for (std::size_t i = 0; i < shown.cells.size() && i < sent.written.size(); ++i) {
-        if (sent.written[i]) {
+      for (int step = 0; step < sent.change.scrolled; ++step) {
+        auto second_row = static_cast<std::ptrdiff_t>(shown.Index(2, 1));
+        auto row_25 = static_cast<std::ptrdiff_t>(shown.Index(25, 1));
+        std::copy(shown.cells.begin() + second_row, shown.cells.begin() + row_25,
+                  shown.cells.begin());
+        std::fill(shown.cells.begin() + row_25 - shown.width, shown.cells.begin() + row_25,
+                  Cell{});
+      }
+      for (std::size_t i = 0; i < shown.cells.size() && i < sent.change.written.size(); ++i) {
+        if (sent.change.written[i]) {
           shown.cells[i] = sent.grid.cells[i];
         }
       }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ class FakeFiles final : public FileSystem {
 
   /// Each call as "Open NAME", "Length", "Read N" or "Close", in order.
   std::vector<std::string> calls;
+
+  /// The names that CopyWouldFollowLink is true for.
+  std::set<std::string> linked;
 
   /// The handles open now.
   std::size_t OpenCount() const { return open_.size(); }
@@ -101,6 +105,10 @@ class FakeFiles final : public FileSystem {
       return *f->close;
     }
     return CallResult::Ok();
+  }
+
+  bool CopyWouldFollowLink(std::string_view name) override {
+    return linked.contains(std::string(name));
   }
 
  private:

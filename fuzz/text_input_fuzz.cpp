@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/area_rules.h"
 #include "fakes/fake_files.h"
 #include "run/area_list.h"
 #include "run/config.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } catch (const FatalError& e) {
       Require(failed && e.number == 62);
     }
-    std::size_t stored = std::min(paths.size(), std::size_t{AreaList::kSlots});
+    std::size_t stored = std::min(paths.size(), std::size_t{AreaList::kDefaultSlots});
     Require(static_cast<std::size_t>(areas.AreaCount()) == stored);
     Require(static_cast<std::size_t>(areas.PastTableCount()) == paths.size() - stored);
     for (int slot = 1; slot <= areas.AreaCount(); ++slot) {

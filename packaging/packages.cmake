@@ -3,16 +3,26 @@
 # from project() and their contents from the install rules.
 
 if(WIN32)
-  # The zip: brimsweep.exe, the README as text with Windows' line ends, and a
-  # BSWP.CFG for a Windows node.
-  file(READ README.md readme)
-  string(REPLACE "\n" "\r\n" readme "${readme}")
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${readme}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt packaging/windows/BSWP.CFG DESTINATION .)
+  # The zip, and what `cmake --install` puts in its prefix: BSWP.CFG for a
+  # Windows node and the Windows README.txt at the top, brimsweep.exe and the
+  # example PURGE.BAT in bin\. The texts get Windows' line ends.
+  foreach(text README.txt PURGE.BAT)
+    file(READ packaging/windows/${text} content)
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/windows/${text} "${content}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/windows/${text})
+  endforeach()
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt packaging/windows/BSWP.CFG
+          DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/PURGE.BAT DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Stripped, as in the zip, also without `--strip`: the debugging symbols are
+  # nine tenths of the file.
+  install(CODE "execute_process(COMMAND ${CMAKE_STRIP}
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brimsweep.exe\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
 
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
 else()
   # Files compressed as man finds them and Debian wants them (gzip -9n: no name,
   # no time stamp, so the same file gives the same bytes). Gives the names of the

@@ -12,9 +12,9 @@ class AbsentDisplay final : public Display {
  public:
   explicit AbsentDisplay(void (*write_error)(std::string_view bytes)) : write_error_(write_error) {}
 
-  int VideoMode() override { return TerminalVideoMode(0, "", "", false); }
+  int VideoMode() override { return TerminalVideoMode(0, "", false); }
   std::pair<int, int> StartCursor() override { return {1, 1}; }
-  void Update(const Grid& /*grid*/, const std::vector<bool>& /*written*/) override {}
+  void Update(const Grid& /*grid*/, const ScreenChange& /*change*/) override {}
   void ShowCursor(int /*row*/, int /*column*/) override {}
   void HideCursor() override {}
   void NoteCursor(int /*row*/, int /*column*/) override {}

@@ -105,39 +105,74 @@ bool ContainsUtf8(std::string_view name) {
 }
 
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
-constexpr std::string_view kSyncEnd = "\x1b[0m\x1b[?2026l";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 
-// Appends the cells flagged in `written` to `out`, each placed and coloured
-// from an unknown terminal state.
-void AppendCells(std::string& out, const Grid& grid, const std::vector<bool>& written,
-                 RenderStyle style) {
-  int last_row = style.rows > 0 ? std::min(style.rows, Grid::kRows) : Grid::kRows;
-  int last_column = style.columns > 0 ? std::min(style.columns, grid.width) : grid.width;
-  std::string sgr;
-  // Where the terminal's cursor stands after the last cell sent; 0 when not known.
-  int next_row = 0;
-  int next_column = 0;
-  for (int row = 1; row <= last_row; ++row) {
-    for (int column = 1; column <= last_column; ++column) {
+// Rows 1 to 24 scroll; row 25 below them never does.
+constexpr int kTextWindowRows = 24;
+
+// The shortest form of the cursor's move to `row`, `column`.
+void AppendCursorTo(std::string& out, int row, int column) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) {
+    out += std::to_string(row);
+  }
+  if (column != 1) {
+    out += ';' + std::to_string(column);
+  }
+  out += 'H';
+}
+
+// The part of the grid that the terminal has room for.
+struct Shown {
+  int rows;
+  int columns;
+};
+
+Shown ShownPart(const Grid& grid, RenderStyle style) {
+  return {style.rows > 0 ? std::min(style.rows, Grid::kRows) : Grid::kRows,
+          style.columns > 0 ? std::min(style.columns, grid.width) : grid.width};
+}
+
+// Appends the cells flagged in `sent`, each placed and coloured unless the
+// terminal's state already has it so. Gives the number of rows drawn on.
+int AppendCells(std::string& out, const Grid& grid, const std::vector<bool>& sent,
+                RenderStyle style, TerminalState& state) {
+  Shown shown = ShownPart(grid, style);
+  int rows_drawn = 0;
+  for (int row = 1; row <= shown.rows; ++row) {
+    bool drawn = false;
+    for (int column = 1; column <= shown.columns; ++column) {
       std::size_t index = grid.Index(row, column);
-      if (!written[index]) {
+      if (!sent[index]) {
         continue;
       }
-      if (row != next_row || column != next_column) {
-        out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+      drawn = true;
+      if (row != state.row || column != state.column) {
+        AppendCursorTo(out, row, column);
       }
       const Cell& cell = grid.cells[index];
-      if (std::string cell_sgr = AttributeSequence(cell.attr, style.colour); cell_sgr != sgr) {
+      if (std::string cell_sgr = AttributeSequence(cell.attr, style.colour); cell_sgr != state.sgr) {
         out += cell_sgr;
-        sgr = std::move(cell_sgr);
+        state.sgr = std::move(cell_sgr);
       }
       AppendGlyph(out, cell.ch, style.utf8);
       // Past the last column sent, a terminal wider than the grid would go on
       // and a narrower one would wrap: the next cell is placed afresh.
-      next_row = column < last_column ? row : 0;
-      next_column = column + 1;
+      state.row = column < shown.columns ? row : 0;
+      state.column = column + 1;
     }
+    rows_drawn += drawn ? 1 : 0;
   }
+  return rows_drawn;
+}
+
+// Wraps `body` in synchronized output when it draws on more than one row, so
+// that a terminal that knows it shows the update at once.
+std::string Synchronized(std::string body, int rows_drawn) {
+  if (rows_drawn <= 1) {
+    return body;
+  }
+  return std::string(kSyncBegin) + body + std::string(kSyncEnd);
 }
 
 }  // namespace
@@ -151,20 +186,49 @@ bool LocaleIsUtf8(std::string_view lc_all, std::string_view lc_ctype, std::strin
   return false;
 }
 
-std::string RenderUpdate(const Grid& grid, const std::vector<bool>& written, RenderStyle style) {
-  std::string out(kSyncBegin);
-  AppendCells(out, grid, written, style);
-  if (out.size() == kSyncBegin.size()) {
-    return {};
+std::string RenderUpdate(const Grid& grid, const ScreenChange& change, RenderStyle style,
+                         TerminalState& state) {
+  std::string out;
+  std::vector<bool> sent = change.written;
+  if (change.scrolled > 0) {
+    // The text window as the terminal has it: a shorter terminal scrolls all
+    // of its rows, and the row that comes in at its foot is one the grid had
+    // below them.
+    int window_rows = std::min(kTextWindowRows, ShownPart(grid, style).rows);
+    if (change.scrolled < window_rows) {
+      // A line feed at the foot of a scroll region works on every ANSI
+      // terminal. Setting a region moves the cursor on most, not on all.
+      out += "\x1b[1;" + std::to_string(window_rows) + 'r';
+      AppendCursorTo(out, window_rows, 1);
+      out += std::string(static_cast<std::size_t>(change.scrolled), '\n');
+      out += "\x1b[r";
+      state.row = 0;
+    }
+    int first_new = std::max(1, window_rows - change.scrolled + 1);
+    std::fill(sent.begin() + static_cast<std::ptrdiff_t>(grid.Index(first_new, 1)),
+              sent.begin() + static_cast<std::ptrdiff_t>(grid.Index(window_rows + 1, 1)), true);
   }
+  int rows_drawn = AppendCells(out, grid, sent, style, state);
+  return Synchronized(std::move(out), rows_drawn);
+}
+
+std::string RenderWhole(const Grid& grid, RenderStyle style, TerminalState& state) {
+  std::string out(kSyncBegin);
+  out += "\x1b[0m\x1b[2J";
+  state = TerminalState{};
+  AppendCells(out, grid, std::vector<bool>(grid.cells.size(), true), style, state);
   out += kSyncEnd;
   return out;
 }
 
-std::string RenderWhole(const Grid& grid, RenderStyle style) {
-  std::string out(kSyncBegin);
-  out += "\x1b[0m\x1b[2J";
-  AppendCells(out, grid, std::vector<bool>(grid.cells.size(), true), style);
-  out += kSyncEnd;
+std::string RenderHandOver(int row, int column, TerminalState& state) {
+  std::string out = "\x1b[0m";
+  if (row != state.row || column != state.column) {
+    AppendCursorTo(out, row, column);
+  }
+  out += "\x1b[?25h";
+  state.row = row;
+  state.column = column;
+  state.sgr.clear();
   return out;
 }

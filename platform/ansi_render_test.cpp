@@ -8,7 +8,13 @@
 namespace {
 
 constexpr std::string_view kBegin = "\x1b[?2026h";
-constexpr std::string_view kEnd = "\x1b[0m\x1b[?2026l";
+constexpr std::string_view kEnd = "\x1b[?2026l";
+
+// An update of a terminal whose state is not known.
+std::string RenderFresh(const Grid& grid, const std::vector<bool>& written, RenderStyle style) {
+  TerminalState state;
+  return RenderUpdate(grid, {0, written}, style, state);
+}
 
 // The update of one cell at row 1, column 1.
 std::string RenderOne(Cell cell, RenderStyle style) {
@@ -16,11 +22,11 @@ std::string RenderOne(Cell cell, RenderStyle style) {
   grid.At(1, 1) = cell;
   std::vector<bool> written(grid.cells.size(), false);
   written[0] = true;
-  return RenderUpdate(grid, written, style);
+  return RenderFresh(grid, written, style);
 }
 
 std::string Wrapped(std::string_view body) {
-  return std::string(kBegin) + "\x1b[1;1H" + std::string(body) + std::string(kEnd);
+  return "\x1b[H" + std::string(body);
 }
 
 TEST(AnsiRenderTest, ColourAttributes) {
@@ -88,7 +94,7 @@ std::string RenderCells(int width, const std::vector<Placed>& cells, RenderStyle
     grid.At(p.row, p.column) = Cell{'x', p.attr};
     written[grid.Index(p.row, p.column)] = true;
   }
-  return RenderUpdate(grid, written, style);
+  return RenderFresh(grid, written, style);
 }
 
 TEST(AnsiRenderTest, PlacesTheCursorOnlyWhereCellsAreNotContiguous) {
@@ -100,29 +106,140 @@ TEST(AnsiRenderTest, PlacesTheCursorOnlyWhereCellsAreNotContiguous) {
   } cases[] = {
       {"a run on one row", 80, {{3, 5}, {3, 6}, {3, 7}}, "\x1b[3;5H\x1b[0;37;40mxxx"},
       {"a gap", 80, {{3, 5}, {3, 7}}, "\x1b[3;5H\x1b[0;37;40mx\x1b[3;7Hx"},
-      {"across the row end", 80, {{3, 80}, {4, 1}}, "\x1b[3;80H\x1b[0;37;40mx\x1b[4;1Hx"},
-      {"across a narrow row end", 40, {{3, 40}, {4, 1}}, "\x1b[3;40H\x1b[0;37;40mx\x1b[4;1Hx"},
       {"row 25", 80, {{25, 79}, {25, 80}}, "\x1b[25;79H\x1b[0;37;40mxx"},
       {"attribute changes",
        80,
        {{1, 1, 0x1F}, {1, 2, 0x1F}, {1, 3, 0x07}},
-       "\x1b[1;1H\x1b[0;97;44mxx\x1b[0;37;40mx"},
+       "\x1b[H\x1b[0;97;44mxx\x1b[0;37;40mx"},
+      // Cells on more than one row go in synchronized output.
+      {"across the row end",
+       80,
+       {{3, 80}, {4, 1}},
+       "\x1b[?2026h\x1b[3;80H\x1b[0;37;40mx\x1b[4Hx\x1b[?2026l"},
+      {"across a narrow row end",
+       40,
+       {{3, 40}, {4, 1}},
+       "\x1b[?2026h\x1b[3;40H\x1b[0;37;40mx\x1b[4Hx\x1b[?2026l"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RenderCells(c.width, c.cells, {true, true}),
-              std::string(kBegin) + c.body + std::string(kEnd));
+    EXPECT_EQ(RenderCells(c.width, c.cells, {true, true}), c.body);
   }
 }
 
 TEST(AnsiRenderTest, MonochromeSendsNoSequenceWhenTheLookStaysTheSame) {
   EXPECT_EQ(RenderCells(80, {{1, 1, 0x1F}, {1, 2, 0x0F}, {1, 3, 0x07}}, {false, true}),
-            std::string(kBegin) + "\x1b[1;1H\x1b[0;1mxx\x1b[0mx" + std::string(kEnd));
+            "\x1b[H\x1b[0;1mxx\x1b[0mx");
 }
 
 TEST(AnsiRenderTest, NothingWrittenSendsNothing) {
   Grid grid;
-  EXPECT_EQ(RenderUpdate(grid, std::vector<bool>(grid.cells.size(), false), {true, true}), "");
+  TerminalState state{3, 4, "\x1b[0m"};
+  EXPECT_EQ(RenderUpdate(grid, {0, std::vector<bool>(grid.cells.size(), false)}, {true, true},
+                         state),
+            "");
+  EXPECT_EQ(state.row, 3);
+}
+
+// What the last update left the terminal in is not sent again: the next cell
+// follows on without a move or an attribute of its own, unless the cell
+// before it stood in the last column.
+TEST(AnsiRenderTest, AnUpdateGoesOnFromWhereTheLastLeftTheTerminal) {
+  struct Case {
+    const char* name;
+    int first_column;
+    int next_column;
+    const char* second;
+  } cases[] = {
+      {"following on", 5, 6, "y"},
+      {"further along", 5, 9, "\x1b[24;9Hy"},
+      {"after the last column", 80, 1, "\x1b[24Hy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid grid;
+    std::vector<bool> written(grid.cells.size(), false);
+    grid.At(24, c.first_column) = Cell{'x', 0x1F};
+    written[grid.Index(24, c.first_column)] = true;
+    TerminalState state;
+    RenderUpdate(grid, {0, written}, {true, true}, state);
+    std::fill(written.begin(), written.end(), false);
+    grid.At(24, c.next_column) = Cell{'y', 0x1F};
+    written[grid.Index(24, c.next_column)] = true;
+    EXPECT_EQ(RenderUpdate(grid, {0, written}, {true, true}, state), c.second);
+  }
+}
+
+// A grid whose row `r` holds the letter 'a' + r - 1 in column 1 and blanks,
+// all in 0x1F, with the flags of row 24 set, as the console leaves them after
+// a scroll.
+struct Scrolled {
+  Grid grid;
+  std::vector<bool> written;
+  Scrolled() : written(grid.cells.size(), false) {
+    for (int row = 1; row <= Grid::kRows; ++row) {
+      for (int column = 1; column <= grid.width; ++column) {
+        grid.At(row, column) = Cell{column == 1 ? static_cast<std::uint8_t>('a' + row - 1)
+                                                : static_cast<std::uint8_t>(' '),
+                                    0x1F};
+      }
+    }
+    std::fill(written.begin() + static_cast<std::ptrdiff_t>(grid.Index(24, 1)),
+              written.begin() + static_cast<std::ptrdiff_t>(grid.Index(25, 1)), true);
+  }
+  // The bytes of rows `first` to `last` drawn from column 1 in 0x1F.
+  static std::string Rows(int first, int last, int columns = 80) {
+    std::string out;
+    for (int row = first; row <= last; ++row) {
+      out += "\x1b[" + (row == 1 ? std::string() : std::to_string(row)) + "H";
+      if (row == first) {
+        out += "\x1b[0;97;44m";
+      }
+      out += static_cast<char>('a' + row - 1) + std::string(static_cast<std::size_t>(columns - 1), ' ');
+    }
+    return out;
+  }
+};
+
+// The terminal moves its own rows through a scroll region of the text window
+// and a line feed per row; only the rows that come in are drawn.
+TEST(AnsiRenderTest, AScrollMovesTheTerminalsRowsAndDrawsOnlyTheNewOnes) {
+  Scrolled scrolled;
+  TerminalState state;
+  EXPECT_EQ(RenderUpdate(scrolled.grid, {1, scrolled.written}, {true, true, 80, 25}, state),
+            "\x1b[1;24r\x1b[24H\n\x1b[r" + Scrolled::Rows(24, 24));
+  // A terminal taller than the screen scrolls the same rows.
+  state = TerminalState{};
+  EXPECT_EQ(RenderUpdate(scrolled.grid, {2, scrolled.written}, {true, true, 132, 50}, state),
+            std::string(kBegin) + "\x1b[1;24r\x1b[24H\n\n\x1b[r" + Scrolled::Rows(23, 24) +
+                std::string(kEnd));
+}
+
+// A terminal shorter than the text window scrolls all of its rows, and the
+// row that comes in at its foot is one the grid had below them; a scroll of
+// the whole window or more draws every row it shows.
+TEST(AnsiRenderTest, AScrollOnAShortTerminalDrawsTheRowsThatCameInFromTheGrid) {
+  Scrolled scrolled;
+  TerminalState state;
+  EXPECT_EQ(RenderUpdate(scrolled.grid, {1, scrolled.written}, {true, true, 20, 3}, state),
+            "\x1b[1;3r\x1b[3H\n\x1b[r" + Scrolled::Rows(3, 3, 20));
+  state = TerminalState{};
+  EXPECT_EQ(RenderUpdate(scrolled.grid, {3, scrolled.written}, {true, true, 20, 3}, state),
+            std::string(kBegin) + Scrolled::Rows(1, 3, 20) + std::string(kEnd));
+  state = TerminalState{};
+  std::string all = RenderUpdate(scrolled.grid, {30, scrolled.written}, {true, true, 80, 25}, state);
+  EXPECT_EQ(all.find("\x1b[1;"), std::string::npos);
+  EXPECT_EQ(all, std::string(kBegin) + Scrolled::Rows(1, 24) + std::string(kEnd));
+}
+
+TEST(AnsiRenderTest, AHandOverResetsTheAttributesAndPlacesTheCursorOnlyWhereItIsNot) {
+  TerminalState state{24, 1, "\x1b[0;97;44m"};
+  EXPECT_EQ(RenderHandOver(24, 1, state), "\x1b[0m\x1b[?25h");
+  EXPECT_EQ(state.sgr, "");
+  state = TerminalState{};
+  EXPECT_EQ(RenderHandOver(5, 7, state), "\x1b[0m\x1b[5;7H\x1b[?25h");
+  EXPECT_EQ(state.row, 5);
+  EXPECT_EQ(state.column, 7);
 }
 
 // Erased cells would lose their colour in some terminals: blanks go as characters.
@@ -131,10 +248,10 @@ TEST(AnsiRenderTest, AWholeScreenIsSentAsCharacters) {
   for (Cell& cell : grid.cells) {
     cell = Cell{' ', 0x1F};
   }
-  std::string out = RenderUpdate(grid, std::vector<bool>(grid.cells.size(), true), {true, true});
+  std::string out = RenderFresh(grid, std::vector<bool>(grid.cells.size(), true), {true, true});
   std::string expected(kBegin);
   for (int row = 1; row <= Grid::kRows; ++row) {
-    expected += "\x1b[" + std::to_string(row) + ";1H";
+    expected += "\x1b[" + (row == 1 ? std::string() : std::to_string(row)) + "H";
     if (row == 1) {
       expected += "\x1b[0;97;44m";
     }
@@ -158,13 +275,13 @@ TEST(AnsiRenderTest, CellsBeyondASmallerTerminalAreCut) {
   grid.At(21, 1) = Cell{'q', 0x07};
   written[grid.Index(21, 1)] = true;
   RenderStyle small{true, true, 60, 20};
-  EXPECT_EQ(RenderUpdate(grid, written, small),
-            std::string(kBegin) + "\x1b[3;58H\x1b[0;37;40mabc\x1b[4;1Hz" + std::string(kEnd));
+  EXPECT_EQ(RenderFresh(grid, written, small),
+            std::string(kBegin) + "\x1b[3;58H\x1b[0;37;40mabc\x1b[4Hz" + std::string(kEnd));
   // Nothing within it: nothing sent.
   std::vector<bool> outside(grid.cells.size(), false);
   outside[grid.Index(22, 5)] = true;
   outside[grid.Index(2, 70)] = true;
-  EXPECT_EQ(RenderUpdate(grid, outside, small), "");
+  EXPECT_EQ(RenderFresh(grid, outside, small), "");
 }
 
 TEST(AnsiRenderTest, AWholeRedrawClearsTheTerminalThenSendsEveryCellThatFits) {
@@ -174,18 +291,20 @@ TEST(AnsiRenderTest, AWholeRedrawClearsTheTerminalThenSendsEveryCellThatFits) {
   }
   std::string expected = std::string(kBegin) + "\x1b[0m\x1b[2J";
   for (int row = 1; row <= 2; ++row) {
-    expected += "\x1b[" + std::to_string(row) + ";1H";
+    expected += "\x1b[" + (row == 1 ? std::string() : std::to_string(row)) + "H";
     if (row == 1) {
       expected += "\x1b[0;97;44m";
     }
     expected += std::string(30, '.');
   }
   expected += kEnd;
-  EXPECT_EQ(RenderWhole(grid, {true, true, 30, 2}), expected);
+  // What the terminal was in before does not count.
+  TerminalState state{1, 1, "\x1b[0;97;44m"};
+  EXPECT_EQ(RenderWhole(grid, {true, true, 30, 2}, state), expected);
   // A terminal larger than the grid gets the whole grid, the rest cleared.
-  std::string whole = RenderWhole(grid, {true, true, 132, 50});
-  EXPECT_TRUE(whole.starts_with(std::string(kBegin) + "\x1b[0m\x1b[2J\x1b[1;1H")) << whole;
-  EXPECT_NE(whole.find("\x1b[25;1H" + std::string(40, '.') + std::string(kEnd)), std::string::npos);
+  std::string whole = RenderWhole(grid, {true, true, 132, 50}, state);
+  EXPECT_TRUE(whole.starts_with(std::string(kBegin) + "\x1b[0m\x1b[2J\x1b[H")) << whole;
+  EXPECT_NE(whole.find("\x1b[25H" + std::string(40, '.') + std::string(kEnd)), std::string::npos);
 }
 
 TEST(LocaleIsUtf8Test, FirstNonEmptyDecides) {

@@ -1,5 +1,6 @@
 #include "platform/descriptors_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -60,16 +62,63 @@ void Unguard() {
   pending = 0;
 }
 
+// A named new file is ".brim-" and six of these.
+constexpr std::string_view kNamePrefix = ".brim-";
+constexpr std::size_t kNameLength = 6;
 constexpr std::string_view kNameLetters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 std::string FreshName(const std::string& directory) {
   static std::mt19937 random{std::random_device{}()};
-  std::string name = directory + "/.brim-";
-  for (int i = 0; i < 6; ++i) {
+  std::string name = directory + "/" + std::string(kNamePrefix);
+  for (std::size_t i = 0; i < kNameLength; ++i) {
     name += kNameLetters[random() % kNameLetters.size()];
   }
   return name;
+}
+
+bool IsNewFileName(std::string_view name) {
+  return name.size() == kNamePrefix.size() + kNameLength && name.starts_with(kNamePrefix) &&
+         name.find_first_not_of(kNameLetters, kNamePrefix.size()) == std::string_view::npos;
+}
+
+// Removes the named new files that SIGKILL, or a crash, left in `directory`.
+// Only a regular file of the exact pattern, of this user, and an hour old: a
+// file of another user or a copy still being written is left alone.
+void RemoveLeftovers(const std::string& directory) {
+  DIR* entries = ::opendir(directory.c_str());
+  if (entries == nullptr) {
+    return;
+  }
+  std::time_t stale = std::time(nullptr) - 3600;
+  while (const dirent* entry = ::readdir(entries)) {
+    struct stat st {};
+    if (IsNewFileName(entry->d_name) &&
+        ::fstatat(::dirfd(entries), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_mtime < stale) {
+      ::unlinkat(::dirfd(entries), entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
+}
+
+// Writes a character device or a FIFO in place. Opened without waiting, so
+// that a FIFO without a reader fails at once, and judged by what was opened.
+int WriteInPlace(const std::string& target, const std::function<int(int fd)>& fill) {
+  Descriptor out(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (out.Get() < 0 || ::fstat(out.Get(), &st) != 0) {
+    return errno;
+  }
+  if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    return EINVAL;
+  }
+  // Writes wait again: a FIFO's reader takes its time, as with cp.
+  int flags = ::fcntl(out.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(out.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return errno;
+  }
+  return fill(out.Get());
 }
 
 // A new file written beside `target`, to take its place: unnamed while it is
@@ -88,6 +137,7 @@ class NewFile {
   NewFile& operator=(const NewFile&) = delete;
 
   int Fd() const { return fd_; }
+  const std::string& Directory() const { return directory_; }
 
   // Flushes the file to the disk and renames it over the target. Gives 0, or
   // the errno of the step that failed.
@@ -222,15 +272,48 @@ int Transfer(int in, int out, bool* reading) {
   }
 }
 
+Replacing HowReplaced(const std::string& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) {
+    return Replacing::kReplaced;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    // The link itself is replaced; what it leads to only decides whether the
+    // name is one to replace at all: /dev/stdout is not.
+    struct stat led {};
+    bool file_or_nothing =
+        ::stat(target.c_str(), &led) != 0 || S_ISREG(led.st_mode) || S_ISDIR(led.st_mode);
+    return file_or_nothing ? Replacing::kReplaced : Replacing::kNotAFile;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    return Replacing::kNotAFile;
+  }
+  if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return Replacing::kReadOnly;
+  }
+  return S_ISREG(st.st_mode) ? Replacing::kReplaced : Replacing::kWrittenInPlace;
+}
+
 Replacement ReplaceFile(const std::string& target, const std::function<int(int fd)>& fill) {
+  Replacing how = HowReplaced(target);
+  if (how == Replacing::kWrittenInPlace) {
+    return {WriteInPlace(target, fill), how};
+  }
+  if (how == Replacing::kReadOnly) {
+    return {EACCES, how};
+  }
+  struct stat old {};
+  bool found = ::lstat(target.c_str(), &old) == 0;
+  if (how == Replacing::kNotAFile) {
+    return {found && S_ISDIR(old.st_mode) ? EISDIR : EINVAL, how};
+  }
   // What stands at the name itself: a link there is replaced like any other
   // name, and what it leads to is neither written nor looked at.
-  struct stat old {};
-  bool exists = ::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+  bool exists = found && !S_ISLNK(old.st_mode);
   mode_t mode = exists ? old.st_mode & 07777 : NewFileMode();
   NewFile out(target, mode);
   if (out.Fd() < 0) {
-    return {errno, true};
+    return {errno, how, true};
   }
   int err = fill(out.Fd());
   // The mode given at creation went through the umask.
@@ -245,8 +328,11 @@ Replacement ReplaceFile(const std::string& target, const std::function<int(int f
   if (err == 0) {
     err = out.Commit();
   }
+  if (err == 0) {
+    RemoveLeftovers(out.Directory());
+  }
   // The directory is not flushed: that would only make the rename itself
   // last, while a crash before the file system commits it leaves the old file,
   // whole, which is as good. It cost about a tenth of every copy.
-  return {err, false};
+  return {err, how};
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,65 @@ TEST_F(ReplaceFileTest, WithoutAnUnnamedFileAnEndSignalStillLeavesNothing) {
     EXPECT_EQ(Read("lastread"), "old\n");
     EXPECT_EQ(Names(), std::vector<std::string>{"lastread"});
   }
+}
+
+TEST_F(ReplaceFileTest, ADirectoryOrALinkToADeviceIsRefusedAndAReadOnlyFileKept) {
+  auto fill = [](int fd) { return WriteAll(fd, "new\n") ? 0 : EIO; };
+  fs::create_directory(dir_.Path() / "dir");
+  fs::create_symlink("/dev/null", dir_.Path() / "null");
+  Write("readonly", "old\n");
+  fs::permissions(dir_.Path() / "readonly", fs::perms::owner_read);
+  struct Case {
+    std::string name;
+    Replacing how;
+    int error;
+  } cases[] = {
+      {"dir", Replacing::kNotAFile, EISDIR},
+      {"null", Replacing::kNotAFile, EINVAL},
+      {"readonly", Replacing::kReadOnly, EACCES},
+  };
+  for (const Case& c : cases) {
+    std::string target = (dir_.Path() / c.name).string();
+    EXPECT_EQ(HowReplaced(target), c.how) << c.name;
+    Replacement done = ReplaceFile(target, fill);
+    EXPECT_EQ(done.how, c.how) << c.name;
+    EXPECT_EQ(done.error, c.error) << c.name;
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.Path() / "dir"));
+  EXPECT_TRUE(fs::is_symlink(dir_.Path() / "null"));
+  EXPECT_EQ(Read("readonly"), "old\n");
+}
+
+// What SIGKILL left of an earlier replacement goes; anything that is not
+// surely such a leftover stays.
+TEST_F(ReplaceFileTest, AReplacementRemovesTheHourOldLeftoversOfEarlierOnes) {
+  auto age = [&](const std::string& name) {
+    fs::last_write_time(dir_.Path() / name,
+                        fs::file_time_type::clock::now() - std::chrono::minutes(61));
+  };
+  std::vector<std::string> kept = {".brim-fresh1", ".brim-short",  ".brim-toolong",
+                                   ".brim-ab-de9", ".brim-dirdir", ".brim-linkln",
+                                   "lastread",     "x.brim-aB3dE9"};
+  for (const char* name : {".brim-aB3dE9", ".brim-fresh1", ".brim-short", ".brim-toolong",
+                           ".brim-ab-de9", "x.brim-aB3dE9"}) {
+    Write(name, "copy\n");
+  }
+  fs::create_directory(dir_.Path() / ".brim-dirdir");
+  fs::create_symlink(dir_.Path() / "lastread", dir_.Path() / ".brim-linkln");
+  for (const char* name : {".brim-aB3dE9", ".brim-short", ".brim-toolong", ".brim-ab-de9",
+                           ".brim-dirdir", "x.brim-aB3dE9"}) {
+    age(name);
+  }
+  if (::geteuid() == 0) {
+    Write(".brim-other1", "another user's\n");
+    age(".brim-other1");
+    ASSERT_EQ(::chown((dir_.Path() / ".brim-other1").c_str(), 4242, 4242), 0);
+    kept.push_back(".brim-other1");
+  }
+  Replacement done = ReplaceFile(Target(), [](int fd) { return WriteAll(fd, "new\n") ? 0 : EIO; });
+  EXPECT_EQ(done.error, 0);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Names(), kept);
 }
 
 }  // namespace

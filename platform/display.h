@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/environment.h"
+
 /// One character cell of the text screen: a character byte, shown as its code
 /// page 437 glyph, and an attribute byte (bits 0-3 foreground, bits 4-6
 /// background, bit 7 blink).
@@ -33,6 +35,16 @@ struct Grid {
   std::vector<Cell> cells;
 };
 
+/// What changed on the screen since the last update.
+struct ScreenChange {
+  /// Rows by which the text window (rows 1-24) moved up first, each time
+  /// taking the rows below it along and bringing a row in at its foot.
+  int scrolled = 0;
+  /// The cells written since, flagged where they stand after the move. The
+  /// rows that came in are among them.
+  std::vector<bool> written;
+};
+
 /// Where the console's screen is shown: the platform's text screen.
 class Display {
  public:
@@ -45,12 +57,15 @@ class Display {
   /// The platform cursor's row and column (from 1) when the program started.
   virtual std::pair<int, int> StartCursor() = 0;
 
-  /// Shows the cells of `grid` whose flag in `written` is set, each with its
-  /// character and attribute, whether or not it differs from what is shown.
-  /// When the screen has changed under the program (a terminal resized, or
-  /// the program stopped and continued), shows the whole grid afresh instead,
-  /// cut to what the screen holds.
-  virtual void Update(const Grid& grid, const std::vector<bool>& written) = 0;
+  /// Shows `grid` after `change`: what the screen shows of the text window
+  /// moves up by `change.scrolled` rows, then the cells flagged in
+  /// `change.written` are shown, each with its character and attribute,
+  /// whether or not it differs from what is shown. When the screen has
+  /// changed under the program (a terminal resized, or the program stopped
+  /// and continued), shows the whole grid afresh instead, cut to what the
+  /// screen holds. A screen that cannot take more yet may show it later, but
+  /// shows it whole before the cursor is shown.
+  virtual void Update(const Grid& grid, const ScreenChange& change) = 0;
 
   /// Places the platform cursor at `row`, `column` and shows it.
   virtual void ShowCursor(int row, int column) = 0;
@@ -77,7 +92,9 @@ class Display {
   virtual void TellUnseen(std::string_view line) = 0;
 };
 
-/// The display of this platform: the controlling terminal when there is one,
-/// and none at all (every call a no-op, mode 3) when there is not. CGASNOWCHK,
-/// which on a CGA makes screen writes wait for the retrace, has no effect here.
-std::unique_ptr<Display> OpenPlatformDisplay();
+/// The display of this platform: the controlling terminal when there is one
+/// that can place its cursor, and none at all (every call a no-op, mode 3)
+/// when there is not. `environment` gives NO_COLOR, TERM and the locale.
+/// CGASNOWCHK, which on a CGA makes screen writes wait for the retrace, has
+/// no effect here.
+std::unique_ptr<Display> OpenPlatformDisplay(const Environment& environment);

@@ -1,9 +1,14 @@
+#include "platform/display_posix.h"
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -13,25 +18,41 @@
 #include "platform/descriptors_posix.h"
 #include "platform/display.h"
 #include "platform/environment.h"
-#include "platform/terminal_posix.h"
 
 namespace {
 
 TerminalHandBack published_terminal = {-1, 1, 1, 0};
 
-std::string ValueOf(const Environment& environment, std::string_view name) {
-  return std::string(EnvironmentValue(environment, name).value_or(""));
+// Rows 1 to 24 scroll; row 25 below them never does.
+constexpr int kTextWindowRows = 24;
+
+// Folds `next` into `pending`, both changes of one grid: the flags of the
+// cells pending move up with the later scroll, and the later ones join them.
+void Merge(ScreenChange& pending, const ScreenChange& next, int width) {
+  auto window_end = pending.written.begin() + static_cast<std::ptrdiff_t>(kTextWindowRows * width);
+  auto moved = static_cast<std::ptrdiff_t>(std::min(next.scrolled, kTextWindowRows)) * width;
+  std::copy(pending.written.begin() + moved, window_end, pending.written.begin());
+  std::fill(window_end - moved, window_end, false);
+  pending.scrolled += next.scrolled;
+  for (std::size_t i = 0; i < pending.written.size(); ++i) {
+    pending.written[i] = pending.written[i] || next.written[i];
+  }
 }
 
 // The controlling terminal, which is not standard output: redirecting that
-// leaves the screen as it is.
+// leaves the screen as it is. It is written without blocking, so that a slow
+// terminal never holds the run up between commands: what it cannot take yet
+// waits here, and the updates that come meanwhile are folded into one, sent
+// once it has taken the rest. Before a command and at the end it is waited
+// for, so that it shows everything.
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(int fd, const Environment& environment)
-      : fd_(fd), no_color_(ValueOf(environment, "NO_COLOR")), term_(ValueOf(environment, "TERM")) {
+      : fd_(fd), no_color_(EnvironmentValueOrEmpty(environment, "NO_COLOR")) {
     style_.colour = ModeShowsColour(VideoMode());
-    style_.utf8 = LocaleIsUtf8(ValueOf(environment, "LC_ALL"), ValueOf(environment, "LC_CTYPE"),
-                               ValueOf(environment, "LANG"));
+    style_.utf8 = LocaleIsUtf8(EnvironmentValueOrEmpty(environment, "LC_ALL"),
+                               EnvironmentValueOrEmpty(environment, "LC_CTYPE"),
+                               EnvironmentValueOrEmpty(environment, "LANG"));
     std::tie(style_.columns, style_.rows) = Size();
     published_terminal.fd = fd_;
   }
@@ -44,7 +65,7 @@ class TerminalDisplay final : public Display {
     close(fd_);
   }
 
-  int VideoMode() override { return TerminalVideoMode(Size().first, no_color_, term_, true); }
+  int VideoMode() override { return TerminalVideoMode(Size().first, no_color_, true); }
 
   // Asking the terminal (CSI 6n) means reading its answer from the tty, which
   // needs raw mode and a timeout, and would swallow keys typed ahead for the
@@ -52,33 +73,42 @@ class TerminalDisplay final : public Display {
   // anything, so the top-left corner serves as well.
   std::pair<int, int> StartCursor() override { return {1, 1}; }
 
-  // The terminal's size is asked for at every update: a resize, also one
-  // made while a command had the screen, then shows the whole grid afresh at
-  // the new size rather than leaving stray cells or wrapped rows behind.
-  void Update(const Grid& grid, const std::vector<bool>& written) override {
-    auto [columns, rows] = Size();
-    bool whole = published_terminal.redraw != 0 || columns != style_.columns || rows != style_.rows;
-    style_.columns = columns;
-    style_.rows = rows;
-    published_terminal.redraw = 0;
-    WriteAll(fd_, whole ? RenderWhole(grid, style_) : RenderUpdate(grid, written, style_));
+  void Update(const Grid& grid, const ScreenChange& change) override {
+    if (waiting_) {
+      Merge(waiting_change_, change, grid.width);
+    } else {
+      waiting_change_ = change;
+      waiting_ = true;
+    }
+    latest_ = grid;
+    Send(false);
   }
 
   void ShowCursor(int row, int column) override {
-    char bytes[kHandBackSize];
-    WriteAll(fd_, std::string_view(bytes, FormatHandBack(bytes, row, column)));
+    Send(true);
+    unsent_ += RenderHandOver(row, column, state_);
+    Send(true);
   }
 
-  void HideCursor() override { WriteAll(fd_, kHideCursor); }
+  // The screen comes back from a command, which may have moved the cursor and
+  // changed the attributes.
+  void HideCursor() override {
+    unsent_ += kHideCursor;
+    state_ = TerminalState{};
+    Send(false);
+  }
 
   void NoteCursor(int row, int column) override {
     published_terminal.row = row;
     published_terminal.column = column;
   }
 
-  void Beep() override { WriteAll(fd_, "\a"); }
+  void Beep() override {
+    unsent_ += '\a';
+    Send(false);
+  }
 
-  void WriteMessage(std::string_view text) override { WriteAll(fd_, text); }
+  void WriteMessage(std::string_view text) override { WriteToTerminal(fd_, text); }
 
   // Standard error led elsewhere (2>sweep.log) would never see what the
   // screen shows; one that is this terminal already has it on the screen.
@@ -89,9 +119,6 @@ class TerminalDisplay final : public Display {
   }
 
  private:
-  int fd_;
-  std::string no_color_;
-  std::string term_;
   // Columns and rows; 0 for what the terminal does not tell (a new pty says 0x0).
   std::pair<int, int> Size() const {
     winsize size{};
@@ -101,7 +128,64 @@ class TerminalDisplay final : public Display {
     return {size.ws_col, size.ws_row};
   }
 
+  // Sends what the terminal takes without waiting, or everything when `wait`.
+  // The terminal's size is asked for before each update is made: a resize,
+  // also one made while a command had the screen, then shows the whole grid
+  // afresh at the new size rather than leaving stray cells or wrapped rows
+  // behind. So does a stop and continue, after which what was waiting here
+  // is of no use.
+  void Send(bool wait) {
+    while (true) {
+      if (published_terminal.redraw != 0 && latest_.has_value()) {
+        published_terminal.redraw = 0;
+        unsent_.clear();
+        whole_ = true;
+      }
+      if (unsent_.empty()) {
+        if (!waiting_ && !whole_) {
+          return;
+        }
+        auto [columns, rows] = Size();
+        whole_ = whole_ || columns != style_.columns || rows != style_.rows;
+        style_.columns = columns;
+        style_.rows = rows;
+        unsent_ = whole_ ? RenderWhole(*latest_, style_, state_)
+                         : RenderUpdate(*latest_, waiting_change_, style_, state_);
+        waiting_ = false;
+        whole_ = false;
+        continue;
+      }
+      ssize_t written = write(fd_, unsent_.data(), unsent_.size());
+      if (written >= 0) {
+        unsent_.erase(0, static_cast<std::size_t>(written));
+      } else if (errno == EAGAIN) {
+        if (!wait) {
+          return;
+        }
+        pollfd ready{fd_, POLLOUT, 0};
+        poll(&ready, 1, -1);
+      } else if (errno != EINTR) {
+        // A terminal that has gone takes nothing more.
+        unsent_.clear();
+        waiting_ = false;
+        return;
+      }
+    }
+  }
+
+  int fd_;
+  std::string no_color_;
   RenderStyle style_;
+  // What the terminal is in once it has taken everything sent and unsent_.
+  TerminalState state_;
+  // Bytes made for the terminal that it has not taken yet.
+  std::string unsent_;
+  // The latest grid and, while waiting_, what changed in it since the bytes
+  // of the last update made; whole_ when it is to be drawn afresh instead.
+  std::optional<Grid> latest_;
+  ScreenChange waiting_change_;
+  bool waiting_ = false;
+  bool whole_ = false;
 };
 
 void WriteError(std::string_view bytes) {
@@ -143,10 +227,29 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column) {
   return static_cast<std::size_t>(end - out);
 }
 
-std::unique_ptr<Display> OpenPlatformDisplay() {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+bool WriteToTerminal(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<Display> OpenPlatformDisplay(const Environment& environment) {
+  // A terminal that cannot place its cursor shows nothing of a screen.
+  if (EnvironmentValueOrEmpty(environment, "TERM") == "dumb") {
+    return OpenAbsentDisplay(WriteError);
+  }
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return OpenAbsentDisplay(WriteError);
   }
-  return std::make_unique<TerminalDisplay>(fd, ProgramEnvironment());
+  return std::make_unique<TerminalDisplay>(fd, environment);
 }

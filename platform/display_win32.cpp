@@ -7,7 +7,7 @@
 
 #include "dos/video_mode.h"
 #include "platform/absent_display.h"
-#include "platform/console_win32.h"
+#include "platform/display_win32.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 
@@ -58,10 +58,6 @@ std::array<wchar_t, 256> Glyphs() {
   return glyphs;
 }
 
-std::string ValueOf(const Environment& environment, std::string_view name) {
-  return std::string(EnvironmentValue(environment, name).value_or(""));
-}
-
 void WriteError(std::string_view bytes);
 
 // The console of this program, which may be standard output or not:
@@ -70,7 +66,7 @@ void WriteError(std::string_view bytes);
 class ConsoleDisplay final : public Display {
  public:
   ConsoleDisplay(HANDLE output, const Environment& environment)
-      : output_(output), no_color_(ValueOf(environment, "NO_COLOR")), glyphs_(Glyphs()) {
+      : output_(output), no_color_(EnvironmentValueOrEmpty(environment, "NO_COLOR")), glyphs_(Glyphs()) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(output_, &info);
     start_cursor_ = {info.dwCursorPosition.Y - info.srWindow.Top + 1,
@@ -104,12 +100,12 @@ class ConsoleDisplay final : public Display {
 
   int VideoMode() override {
     SMALL_RECT window = Window(output_);
-    return TerminalVideoMode(window.Right - window.Left + 1, no_color_, "", true);
+    return TerminalVideoMode(window.Right - window.Left + 1, no_color_, true);
   }
 
   std::pair<int, int> StartCursor() override { return start_cursor_; }
 
-  void Update(const Grid& grid, const std::vector<bool>& written) override {
+  void Update(const Grid& grid, const ScreenChange& change) override {
     PublishedConsole& published = Published();
     std::lock_guard<std::mutex> hold(published.lock);
     if (published.output == nullptr) {
@@ -117,9 +113,12 @@ class ConsoleDisplay final : public Display {
     }
     SMALL_RECT window = Window(output_);
     // A window resized or scrolled since the last update shows other cells:
-    // the whole grid is drawn afresh there.
+    // the whole grid is drawn afresh there, as it is after the text window
+    // scrolled, whose rows are drawn again rather than moved.
     bool moved = window.Left != shown_window_.Left || window.Top != shown_window_.Top ||
-                 window.Right != shown_window_.Right || window.Bottom != shown_window_.Bottom;
+                 window.Right != shown_window_.Right || window.Bottom != shown_window_.Bottom ||
+                 change.scrolled > 0;
+    const std::vector<bool>& written = change.written;
     shown_window_ = window;
     std::vector<CHAR_INFO> run;
     for (int row = 1; row <= Grid::kRows; ++row) {
@@ -219,7 +218,7 @@ void HandBackConsole() {
   }
 }
 
-std::unique_ptr<Display> OpenPlatformDisplay() {
+std::unique_ptr<Display> OpenPlatformDisplay(const Environment& environment) {
   HANDLE output =
       CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
@@ -231,5 +230,5 @@ std::unique_ptr<Display> OpenPlatformDisplay() {
     CloseHandle(output);
     return OpenAbsentDisplay(WriteError);
   }
-  return std::make_unique<ConsoleDisplay>(output, ProgramEnvironment());
+  return std::make_unique<ConsoleDisplay>(output, environment);
 }

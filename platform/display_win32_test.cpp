@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/console_win32.h"
+#include "platform/display_win32.h"
 #include "platform/display.h"
 
 namespace {
@@ -24,7 +24,7 @@ class Win32DisplayTest : public ::testing::Test {
       FillConsoleOutputCharacterW(console_, L'.', 80, at, &done);
       FillConsoleOutputAttribute(console_, 0x07, 80, at, &done);
     }
-    display_ = OpenPlatformDisplay();
+    display_ = OpenPlatformDisplay(ProgramEnvironment());
   }
   void TearDown() override {
     display_.reset();
@@ -79,7 +79,7 @@ TEST_F(Win32DisplayTest, ShowsTheWrittenCellsByTheirGlyphsAndNoOthers) {
   }
   // A cell changed in the grid but not flagged stays as it was.
   grid.At(3, 8) = {'X', 0x1F};
-  display_->Update(grid, written);
+  display_->Update(grid, {0, written});
   for (const Case& c : cases) {
     CHAR_INFO cell = CellAt(3, c.column);
     EXPECT_EQ(cell.Char.UnicodeChar, c.glyph) << c.column;
@@ -107,7 +107,7 @@ TEST_F(Win32DisplayTest, HandingBackShowsTheCursorWhereTheConsoleLeftItAndEndsTh
 
   Grid grid;
   grid.At(1, 1) = {'Z', 0x1F};
-  display_->Update(grid, std::vector<bool>(grid.cells.size(), true));
+  display_->Update(grid, {0, std::vector<bool>(grid.cells.size(), true)});
   display_->HideCursor();
   EXPECT_EQ(CellAt(1, 1).Char.UnicodeChar, L'.');
   EXPECT_TRUE(Cursor().second);

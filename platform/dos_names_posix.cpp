@@ -10,6 +10,7 @@
 
 #include "dos/ascii_case.h"
 #include "dos/dos_names.h"
+#include "dos/drive_map.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ std::optional<std::pair<std::string, Kind>> Find(const std::string& directory,
 // How many directories the current directory lies below the root of the
 // drive that holds it (the deepest root when drives nest), or nullopt when no
 // drive holds it.
-std::optional<std::size_t> DepthInItsDrive(const Environment& environment) {
+std::optional<std::size_t> DepthInItsDrive(const DriveMap& drives) {
   std::error_code error;
   std::filesystem::path here = std::filesystem::current_path(error);
   if (error) {
@@ -117,11 +118,8 @@ std::optional<std::size_t> DepthInItsDrive(const Environment& environment) {
   }
   std::optional<std::size_t> depth;
   std::size_t deepest_root = 0;
-  for (std::string_view entry : environment) {
-    if (!entry.starts_with("DOS_DRIVE_") || entry.size() < 13 || entry[11] != '=') {
-      continue;
-    }
-    std::filesystem::path root = std::filesystem::canonical(entry.substr(12), error);
+  for (const MappedDrive& drive : drives.drives) {
+    std::filesystem::path root = std::filesystem::canonical(drive.root, error);
     if (error) {
       continue;
     }
@@ -141,10 +139,11 @@ HostName Resolve(std::string_view name, const Environment& environment, bool to_
   if (!parsed) {
     return {CallResult::System(DosCode::kPathNotFound), {}};
   }
+  DriveMap drives = ReadDriveMap(environment);
   std::string path;
   if (parsed->drive != 0) {
-    auto root = EnvironmentValue(environment, std::string("DOS_DRIVE_") + parsed->drive);
-    if (std::isupper(static_cast<unsigned char>(parsed->drive)) == 0 || !root || root->empty()) {
+    std::optional<std::string_view> root = drives.RootOf(parsed->drive);
+    if (!root) {
       return {CallResult::System(DosCode::kInvalidDrive), {}};
     }
     path = *root;
@@ -181,7 +180,7 @@ HostName Resolve(std::string_view name, const Environment& environment, bool to_
       // Only a name relative to the current directory gets here (ParseDosName
       // refuses the others); within a drive it may climb no higher than the
       // drive's root.
-      std::optional<std::size_t> depth = DepthInItsDrive(environment);
+      std::optional<std::size_t> depth = DepthInItsDrive(drives);
       if (depth && ++climbed > *depth) {
         return {CallResult::System(DosCode::kPathNotFound), {}};
       }

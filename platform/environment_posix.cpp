@@ -9,3 +9,7 @@ Environment ProgramEnvironment() {
   }
   return environment;
 }
+
+bool SameEnvironmentName(std::string_view a, std::string_view b) {
+  return a == b;
+}

@@ -31,10 +31,18 @@ class FileSystem {
 
   /// Closes the file. The handle is gone whatever the outcome.
   virtual CallResult Close(int handle) = 0;
+
+  /// Whether the command interpreter's COPY onto the existing file `name`
+  /// would write through to a file of another name as well. On Windows, whose
+  /// COPY writes into the file it finds, that is a reparse point (a symbolic
+  /// link, a junction) or a file with more than one hard link. On POSIX hosts
+  /// never: brimcmd's COPY renames a new file over whatever stands there.
+  /// False when `name` does not exist or cannot be looked at.
+  virtual bool CopyWouldFollowLink(std::string_view name) = 0;
 };
 
 /// The host's files. On POSIX hosts they are found by their DOS-style names
 /// (see ResolveDosName) with the drive mapping of `environment`; on Windows
 /// the names are the system's own, taken in the OEM code page, and
 /// `environment` is not used.
-std::unique_ptr<FileSystem> OpenHostFileSystem(const Environment& environment);
+std::unique_ptr<FileSystem> OpenPlatformFileSystem(const Environment& environment);

@@ -113,6 +113,8 @@ class HostFileSystem final : public FileSystem {
     return CallResult::Ok();
   }
 
+  bool CopyWouldFollowLink(std::string_view /*name*/) override { return false; }
+
  private:
   ReadAhead* Find(int handle) {
     auto it = open_.find(handle);
@@ -125,6 +127,6 @@ class HostFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> OpenHostFileSystem(const Environment& environment) {
+std::unique_ptr<FileSystem> OpenPlatformFileSystem(const Environment& environment) {
   return std::make_unique<HostFileSystem>(environment);
 }

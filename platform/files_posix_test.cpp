@@ -25,7 +25,7 @@ class HostFilesTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(root_ / "node" / "msgs" / "tech");
     Write("node/bswp.cfg", "C:\\NODE\r\n");
-    files_ = OpenHostFileSystem({"DOS_DRIVE_C=" + root_.string()});
+    files_ = OpenPlatformFileSystem({"DOS_DRIVE_C=" + root_.string()});
   }
   void Write(const std::string& relative, const std::string& bytes) {
     std::ofstream(root_ / relative, std::ios::binary) << bytes;
@@ -146,7 +146,7 @@ TEST(HostReadFaultTest, AFaultIsMetWhenTheReaderReachesItsBlock) {
   }
   std::ofstream(path, std::ios::binary) << std::string(200, 'X') << "\r\n"
                                         << std::string(100, 'Y') << "\r\n";
-  std::unique_ptr<FileSystem> files = OpenHostFileSystem({});
+  std::unique_ptr<FileSystem> files = OpenPlatformFileSystem({});
   ErrorState errors;
   TextInput input(*files, errors);
   // The host is asked for far more than the first block at once; the fault

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 CallResult FromLastError() {
   return CallResultFromLastError(GetLastError());
 }
@@ -33,9 +35,11 @@ class HostFileSystem final : public FileSystem {
       return CallResult::System(DosCode::kFileNotFound);
     }
     // Without backup semantics a directory fails to open with access
-    // denied, as on DOS.
-    HANDLE host = CreateFileA(std::string(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // denied, as on DOS. Others may go on reading and writing the file, and
+    // a tosser may rename it, as DOS's compatibility mode lets them; only a
+    // program that denies reading keeps the run out (a sharing violation).
+    HANDLE host = CreateFileA(std::string(name).c_str(), GENERIC_READ, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (host == INVALID_HANDLE_VALUE) {
       return FromLastError();
     }
@@ -97,6 +101,26 @@ class HostFileSystem final : public FileSystem {
     return CallResult::Ok();
   }
 
+  bool CopyWouldFollowLink(std::string_view name) override {
+    if (name.find('\0') != std::string_view::npos) {
+      return false;
+    }
+    // The reparse point itself is opened, not what it leads to; attributes
+    // alone need no access that a reader holding the file could deny.
+    HANDLE host = CreateFileA(std::string(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (host == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool linked =
+        GetFileInformationByHandle(host, &info) != 0 &&
+        ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1);
+    CloseHandle(host);
+    return linked;
+  }
+
  private:
   struct OpenFile {
     HANDLE host;
@@ -117,7 +141,7 @@ class HostFileSystem final : public FileSystem {
 // Names come as they stand in AREAS.BBS and BSWP.CFG, in the OEM code page
 // that DOS wrote them in; the file functions then read them as the same
 // characters. Windows' names are blind to case already.
-std::unique_ptr<FileSystem> OpenHostFileSystem(const Environment& /*environment*/) {
+std::unique_ptr<FileSystem> OpenPlatformFileSystem(const Environment& /*environment*/) {
   SetFileApisToOEM();
   return std::make_unique<HostFileSystem>();
 }

@@ -19,7 +19,7 @@ class Win32FilesTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(root_ / "msgs" / "tech");
     Write("bswp.cfg", "C:\\NODE\r\n");
-    files_ = OpenHostFileSystem({});
+    files_ = OpenPlatformFileSystem({});
   }
   void Write(const fs::path& relative, const std::string& bytes) {
     std::ofstream(root_ / relative, std::ios::binary) << bytes;
@@ -63,18 +63,64 @@ TEST_F(Win32FilesTest, RefusalsGiveTheErrorsTheRunReports) {
   }
 }
 
-// While the run reads a file, nobody else may open it.
-TEST_F(Win32FilesTest, AnOpenFileIsNotSharedWithOthers) {
+// A file the run reads stays open to others for reading, writing and
+// renaming, as DOS's compatibility mode leaves it; only a program that denies
+// reading keeps the run out, with error 51.
+TEST_F(Win32FilesTest, FilesAreSharedWithOthersThatShareThem) {
   int handle = -1;
   ASSERT_TRUE(files_->Open(Name("BSWP.CFG"), &handle).Succeeded());
-  HANDLE other = CreateFileA(Name("BSWP.CFG").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(other, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  HANDLE other =
+      CreateFileA(Name("BSWP.CFG").c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE) << GetLastError();
   if (other != INVALID_HANDLE_VALUE) {
     CloseHandle(other);
   }
+  EXPECT_NE(MoveFileA(Name("BSWP.CFG").c_str(), Name("RENAMED.CFG").c_str()), 0) << GetLastError();
   EXPECT_TRUE(files_->Close(handle).Succeeded());
+
+  struct Case {
+    DWORD access;
+    DWORD share;
+    int error;
+  } cases[] = {
+      {GENERIC_READ, FILE_SHARE_READ, 0},
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0},
+      {GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0},
+      {GENERIC_READ, 0, 51},
+      {GENERIC_WRITE, FILE_SHARE_WRITE, 51},
+  };
+  for (const Case& c : cases) {
+    HANDLE holder = CreateFileA(Name("RENAMED.CFG").c_str(), c.access, c.share, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    CallResult result = files_->Open(Name("RENAMED.CFG"), &handle);
+    EXPECT_EQ(TranslatedError(result), c.error) << c.access << " " << c.share;
+    if (result.Succeeded()) {
+      files_->Close(handle);
+    }
+    CloseHandle(holder);
+  }
+}
+
+// Windows' COPY writes into the file it finds: through a hard link into the
+// other names' file too.
+TEST_F(Win32FilesTest, ACopyWouldFollowAHardLinkOnly) {
+  Write("msgs/tech/lastread", "old");
+  Write("outside", "theirs");
+  EXPECT_FALSE(files_->CopyWouldFollowLink(Name("MSGS\\TECH\\LASTREAD")));
+  EXPECT_FALSE(files_->CopyWouldFollowLink(Name("MSGS\\TECH\\NONE")));
+  EXPECT_FALSE(files_->CopyWouldFollowLink(Name("NONE\\LASTREAD")));
+  ASSERT_NE(CreateHardLinkA(Name("MSGS\\TECH\\LINKED").c_str(), Name("OUTSIDE").c_str(), nullptr),
+            0);
+  EXPECT_TRUE(files_->CopyWouldFollowLink(Name("MSGS\\TECH\\LINKED")));
+  EXPECT_TRUE(files_->CopyWouldFollowLink(Name("OUTSIDE")));
+  // Held by a reader that denies everything, it is still looked at.
+  HANDLE holder =
+      CreateFileA(Name("OUTSIDE").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(files_->CopyWouldFollowLink(Name("MSGS\\TECH\\LINKED")));
+  CloseHandle(holder);
 }
 
 // AREAS.BBS holds its names in the OEM code page, as DOS wrote them.

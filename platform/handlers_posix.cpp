@@ -4,10 +4,9 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/descriptors_posix.h"
 #include "platform/handlers.h"
 #include "platform/signals_posix.h"
-#include "platform/terminal_posix.h"
+#include "platform/display_posix.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ void GiveBack() {
   const TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
     char bytes[kHandBackSize];
-    WriteAll(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
+    WriteToTerminal(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
   }
 }
 
@@ -26,7 +25,7 @@ void GiveBack() {
 void TakeAgain() {
   TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
-    WriteAll(fd, kHideCursor);
+    WriteToTerminal(fd, kHideCursor);
   }
   terminal.redraw = 1;
 }
@@ -83,14 +82,18 @@ constexpr std::array<Handled, 6> kHandled = {{
 
 class SignalHandlers final : public Handlers {
  public:
+  // What was in force before is read once: Withdraw puts it back each time.
   void Install() override {
     for (std::size_t i = 0; i < kHandled.size(); ++i) {
-      sigaction(kHandled[i].signal_number, nullptr, &previous_[i]);
+      if (!read_previous_) {
+        sigaction(kHandled[i].signal_number, nullptr, &previous_[i]);
+      }
       // A signal ignored at start stays ignored, as nohup asks for SIGHUP.
       if (previous_[i].sa_handler != SIG_IGN) {
         SetSignalAction(kHandled[i].signal_number, kHandled[i].handler);
       }
     }
+    read_previous_ = true;
     installed_ = true;
   }
 
@@ -106,6 +109,7 @@ class SignalHandlers final : public Handlers {
 
  private:
   std::array<struct sigaction, kHandled.size()> previous_{};
+  bool read_previous_ = false;
   bool installed_ = false;
 };
 

@@ -5,11 +5,19 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "fakes/fake_display.h"
+#include "fakes/test_directory.h"
 #include "platform/descriptors_posix.h"
+#include "platform/display_posix.h"
 #include "platform/handlers.h"
-#include "platform/terminal_posix.h"
+#include "platform/process.h"
+#include "services/command_runner.h"
+#include "services/console.h"
 
 namespace {
 
@@ -139,6 +147,74 @@ TEST(SignalHandlersTest, ASignalIgnoredAtStartStaysIgnored) {
   });
   EXPECT_EQ(ending.signal_number, 0);
   EXPECT_EQ(ending.terminal, "");
+}
+
+// The first line of `text` after `from` that starts with `name` and a
+// colon, with its line end; `from` moves past it.
+std::string StatusLine(const std::string& text, const std::string& name, std::size_t* from) {
+  std::size_t at = text.find("\n" + name + ":", *from);
+  if (at == std::string::npos) {
+    return "";
+  }
+  std::size_t end = text.find('\n', at + 1);
+  *from = end;
+  return text.substr(at + 1, end - at);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The interpreter runs in this process's memory until it has started, so a
+// handler of ours in force then could run in it. With every handler the run
+// has installed, a command line's interpreter (cat, which changes no signal's
+// handling, shows its own state) sees no signal blocked and none ignored that
+// was not at start, and while it runs the run has none of its handlers in
+// force (cat shows this process's state, named by the command text): a
+// handler added later is withdrawn with the others or this fails.
+TEST(SignalHandlersTest, AnInterpreterStartsWithNoHandlerOfOursAndNoSignalBlocked) {
+  TestDirectory dir("signals");
+  std::filesystem::path script = dir.Path() / "interpreter";
+  std::ofstream(script) << "#!/bin/cat /proc/self/status\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::string at_start = "\n" + ReadFile("/proc/self/status");
+
+  Environment environment = {"COMSPEC=" + script.string()};
+  std::unique_ptr<ProcessStarter> starter = OpenPlatformProcessStarter(environment);
+  std::unique_ptr<Handlers> handlers = OpenPlatformHandlers();
+  ErrorState errors;
+  FakeDisplay display;
+  Console console(display, errors);
+  SweepLog log;
+  CommandRunner runner(*starter, *handlers, console, errors, environment, log);
+  // The interpreter's output, and its complaint about the "/C" it takes for
+  // a file, go to the report.
+  std::filesystem::path report = dir.Path() / "report";
+  int out = dup(STDOUT_FILENO);
+  int error = dup(STDERR_FILENO);
+  int file = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  dup2(file, STDOUT_FILENO);
+  dup2(file, STDERR_FILENO);
+  handlers->Install();
+  runner.RunCommandLine("/proc/" + std::to_string(getpid()) + "/status", Site::kPreCommand);
+  handlers->Withdraw();
+  dup2(out, STDOUT_FILENO);
+  dup2(error, STDERR_FILENO);
+  for (int fd : {out, error, file}) {
+    close(fd);
+  }
+
+  std::string shown = "\n" + ReadFile(report);
+  std::size_t child = 0;
+  std::size_t parent = shown.find("\nName:", shown.find("\nName:") + 1);
+  std::size_t start = 0;
+  EXPECT_EQ(StatusLine(shown, "SigBlk", &child), "SigBlk:\t0000000000000000\n") << shown;
+  EXPECT_EQ(StatusLine(shown, "SigIgn", &child), StatusLine(at_start, "SigIgn", &start));
+  ASSERT_NE(parent, std::string::npos) << shown;
+  EXPECT_EQ(StatusLine(shown, "SigCgt", &parent), StatusLine(at_start, "SigCgt", &start));
 }
 
 }  // namespace

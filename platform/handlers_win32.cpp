@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/console_win32.h"
+#include "platform/display_win32.h"
 #include "platform/handlers.h"
 
 namespace {

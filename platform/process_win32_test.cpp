@@ -55,7 +55,7 @@ TEST_F(Win32ProcessTest, TheTextReachesTheInterpreterAsItStands) {
 // invisible behind ">nul" and the sweep would wait for ever.
 TEST_F(Win32ProcessTest, ChildrenGetCopyCmdYesInPlaceOfTheCallers) {
   Environment environment = ProgramEnvironment();
-  environment.emplace_back("BRIM_MARK=from the caller");
+  environment.emplace_back("Brim_Mark=from the caller");
   environment.emplace_back("COPYCMD=/-Y");
   std::ofstream(dir_.Path() / "bswp.dat", std::ios::binary) << "template";
   std::ofstream(dir_.Path() / "lastread", std::ios::binary) << "old";
@@ -64,7 +64,8 @@ TEST_F(Win32ProcessTest, ChildrenGetCopyCmdYesInPlaceOfTheCallers) {
 
   ASSERT_TRUE(Run("set>env.txt", environment).Succeeded());
   std::string seen = Read("env.txt");
-  EXPECT_NE(seen.find("BRIM_MARK=from the caller\r\n"), std::string::npos) << seen;
+  // Every other name as it was given.
+  EXPECT_NE(seen.find("Brim_Mark=from the caller\r\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("COPYCMD=/Y\r\n"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("/-Y"), std::string::npos) << seen;
 

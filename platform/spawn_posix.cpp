@@ -1,7 +1,6 @@
 #include "platform/spawn_posix.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,41 +9,6 @@
 namespace {
 
 constexpr int kSignalBase = 128;
-
-// The file actions that install a program's streams; their setup can fail
-// for want of memory, which `error` then holds.
-class StreamActions {
- public:
-  explicit StreamActions(ChildStreams streams) {
-    error_ = ::posix_spawn_file_actions_init(&actions_);
-    if (error_ != 0) {
-      return;
-    }
-    ready_ = true;
-    // A dup2 onto the descriptor itself clears its close-on-exec flag.
-    if (streams.in >= 0) {
-      error_ = ::posix_spawn_file_actions_adddup2(&actions_, streams.in, STDIN_FILENO);
-    }
-    if (error_ == 0 && streams.out >= 0) {
-      error_ = ::posix_spawn_file_actions_adddup2(&actions_, streams.out, STDOUT_FILENO);
-    }
-  }
-  ~StreamActions() {
-    if (ready_) {
-      ::posix_spawn_file_actions_destroy(&actions_);
-    }
-  }
-  StreamActions(const StreamActions&) = delete;
-  StreamActions& operator=(const StreamActions&) = delete;
-
-  int Error() const { return error_; }
-  const posix_spawn_file_actions_t* Get() const { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-  bool ready_ = false;
-  int error_ = 0;
-};
 
 // Makes `fd` the descriptor `target` for a program about to replace this
 // process; a descriptor that already is `target` loses its close-on-exec flag.
@@ -73,15 +37,32 @@ std::vector<char*> SpawnPointers(std::vector<std::string>& texts) {
 
 int SpawnProgram(const std::string& program, std::vector<std::string> arguments,
                  std::vector<std::string> environment, ChildStreams streams, pid_t* pid) {
-  StreamActions actions(streams);
-  if (actions.Error() != 0) {
-    return actions.Error();
-  }
   std::vector<char*> argv = SpawnPointers(arguments);
   std::vector<char*> envp = SpawnPointers(environment);
-  bool kept = streams.in < 0 && streams.out < 0;
-  return ::posix_spawn(pid, program.c_str(), kept ? nullptr : actions.Get(), nullptr, argv.data(),
-                       envp.data());
+  // Until it has started the program, the child runs in this process's memory
+  // and may make only system calls: everything it needs is made before, and
+  // it leaves the reason it could not start in `start_error`. It resets no
+  // signal's handler, as posix_spawn does with one call for each: the caller
+  // has withdrawn its own, and exec puts the default action back for any
+  // other that is caught. The signal mask passes on as it is.
+  volatile int start_error = 0;
+  pid_t child = ::vfork();
+  if (child == 0) {
+    if (InstallStream(streams.in, STDIN_FILENO) && InstallStream(streams.out, STDOUT_FILENO)) {
+      ::execve(program.c_str(), argv.data(), envp.data());
+    }
+    start_error = errno;
+    ::_exit(127);
+  }
+  if (child < 0) {
+    return errno;
+  }
+  if (start_error != 0) {
+    WaitForChild(child);
+    return start_error;
+  }
+  *pid = child;
+  return 0;
 }
 
 int ExecProgram(const std::string& program, std::vector<std::string> arguments,

@@ -21,7 +21,10 @@ struct ChildStreams {
 /// Starts the program file `program` (taken as it stands, no PATH search)
 /// with `arguments` and the NAME=VALUE entries of `environment`, its streams
 /// as `streams` say; every other descriptor closes that closes on exec.
-/// Gives 0 with `*pid` set, or the errno of the failure.
+/// Gives 0 with `*pid` set, or the errno of the failure. The caller has no
+/// signal handler of its own in force (handlers are withdrawn first): the
+/// child shares its memory until the program has started, and would run one
+/// there.
 int SpawnProgram(const std::string& program, std::vector<std::string> arguments,
                  std::vector<std::string> environment, ChildStreams streams, pid_t* pid);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/environment.h"
@@ -17,9 +18,13 @@ bool WorkingStoreAvailable();
 bool SlashAsksForHelp();
 
 /// The drives that the run's DOS names can reach, in drive order: on POSIX
-/// hosts "X:=<directory>" for each DOS_DRIVE_X entry of `environment`, its
-/// value as it stands; on Windows "X:" for each of the system's drives.
+/// hosts "X:=<directory>" for each drive that `environment` maps (see
+/// ReadDriveMap); on Windows "X:" for each of the system's drives.
 std::vector<std::string> VisibleDrives(const Environment& environment);
 
 /// The current directory as a host path; empty when it cannot be had.
 std::string CurrentDirectory();
+
+/// What the help names for the whole guide: the manual page on POSIX hosts,
+/// the README.txt that comes with the program on Windows.
+std::string_view GuideReference();

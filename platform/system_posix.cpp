@@ -4,6 +4,8 @@
 
 #include "platform/system.h"
 
+#include "dos/drive_map.h"
+
 // Here "/?" is a file name like any other.
 bool SlashAsksForHelp() {
   return false;
@@ -11,11 +13,8 @@ bool SlashAsksForHelp() {
 
 std::vector<std::string> VisibleDrives(const Environment& environment) {
   std::vector<std::string> drives;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::string name = std::string("DOS_DRIVE_") + letter;
-    if (auto directory = EnvironmentValue(environment, name)) {
-      drives.push_back(std::string(1, letter) + ":=" + std::string(*directory));
-    }
+  for (const MappedDrive& drive : ReadDriveMap(environment).drives) {
+    drives.push_back(std::string(1, drive.letter) + ":=" + drive.root);
   }
   return drives;
 }
@@ -23,4 +22,8 @@ std::vector<std::string> VisibleDrives(const Environment& environment) {
 std::string CurrentDirectory() {
   char path[PATH_MAX];
   return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
+}
+
+std::string_view GuideReference() {
+  return "brimsweep(1)";
 }

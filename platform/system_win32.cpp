@@ -23,3 +23,7 @@ std::string CurrentDirectory() {
   DWORD length = GetCurrentDirectoryA(MAX_PATH, path);
   return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
 }
+
+std::string_view GuideReference() {
+  return "README.txt, in the folder above bin";
+}

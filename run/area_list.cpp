@@ -1,46 +1,51 @@
 #include "run/area_list.h"
 
-#include <algorithm>
 #include <stdexcept>
 
-namespace {
+#include "dos/area_rules.h"
 
-// A path always lies before a space within this many characters.
-constexpr std::size_t kWindow = 45;
-
-}  // namespace
-
-const std::string& AreaList::Area(int slot) const {
-  if (slot < 1 || slot > area_count_) {
+std::string_view AreaList::Area(int slot) const {
+  if (slot < 1 || slot > AreaCount()) {
     throw std::out_of_range("area slot " + std::to_string(slot));
   }
-  return slots_[static_cast<std::size_t>(slot - 1)];
+  auto index = static_cast<std::size_t>(slot - 1);
+  std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+  return std::string_view(paths_).substr(begin, ends_[index] - begin);
+}
+
+std::string AreaList::PastTableLine() const {
+  // English ordinals: 101st, 102nd, 103rd, but 111th to 113th.
+  std::string_view suffix = "th";
+  if (int tens = slots_ % 100; tens < 11 || tens > 13) {
+    switch (slots_ % 10) {
+      case 1:
+        suffix = "st";
+        break;
+      case 2:
+        suffix = "nd";
+        break;
+      case 3:
+        suffix = "rd";
+        break;
+      default:
+        break;
+    }
+  }
+  return "Areas past the " + std::to_string(slots_) + std::string(suffix) +
+         " not swept: " + std::to_string(past_table_count_);
 }
 
 void AreaList::Add(std::string_view path) {
-  if (area_count_ == kSlots) {
+  if (AreaCount() == slots_) {
     ++past_table_count_;
     return;
   }
-  slots_[static_cast<std::size_t>(area_count_)] = path;
-  ++area_count_;
-}
-
-std::optional<std::string_view> AreaPath(std::string_view item) {
-  if (item.find(":\\", 1) == std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::string_view window = item.substr(0, kWindow);
-  std::size_t space = window.find(' ');
-  if (space == std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::size_t end = std::min(space, window.find('\t'));
-  return window.substr(0, end);
+  paths_.append(path);
+  ends_.push_back(paths_.size());
 }
 
 void CollectAreas(TextInput& input, AreaList& areas) {
-  input.OpenForInput(1, "AREAS.BBS", Site::kAreasOpen);
+  input.OpenTextForInput(1, "AREAS.BBS", Site::kAreasOpen);
   while (!input.EndOfFile(1, Site::kAreasEndTest)) {
     if (auto path = AreaPath(input.ReadItem(1, Site::kAreasRead))) {
       areas.Add(*path);

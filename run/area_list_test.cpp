@@ -6,45 +6,19 @@
 
 namespace {
 
-TEST(AreaListTest, TheItemRule) {
-  struct Case {
-    std::string item;
-    std::optional<std::string> path;
-  } cases[] = {
-      {"C:\\MAIL\\NETMAIL NETMAIL", "C:\\MAIL\\NETMAIL"},
-      {"C:\\MSGS\\TECH\tTECH 2:250/1", "C:\\MSGS\\TECH"},
-      {"C:\\MSGS\\TECH\tTECH", std::nullopt},
-      {"D:\\X", std::nullopt},
-      {":\\ROOT X", std::nullopt},
-      {"My Node", std::nullopt},
-      {" Somewhere", std::nullopt},
-      {"", std::nullopt},
-      {"C:\\A B\tC", "C:\\A"},
-      {"\tC:\\A B", ""},
-      {"Area at C:\\X Y", "Area"},
-      {"X:\\" + std::string(41, 'P') + " TAG", "X:\\" + std::string(41, 'P')},
-      {"X:\\" + std::string(42, 'P') + " TAG", std::nullopt},
-      {"TAG " + std::string(60, 'P') + "C:\\", "TAG"},
-      {"C:/MAIL NETMAIL", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AreaPath(c.item), c.path) << c.item;
-  }
-}
-
 struct Collected {
   AreaList areas;
   std::string error;
 };
 
-Collected Collect(const std::optional<std::string>& bytes) {
+Collected Collect(const std::optional<std::string>& bytes, int slots = AreaList::kDefaultSlots) {
   FakeFiles files;
   ErrorState errors;
   TextInput input(files, errors);
   if (bytes) {
     files.Add("AREAS.BBS", *bytes);
   }
-  Collected collected;
+  Collected collected{AreaList(slots), ""};
   try {
     CollectAreas(input, collected.areas);
   } catch (const FatalError& e) {
@@ -59,7 +33,7 @@ Collected Collect(const std::optional<std::string>& bytes) {
 std::vector<std::string> Paths(const AreaList& areas) {
   std::vector<std::string> paths;
   for (int slot = 1; slot <= areas.AreaCount(); ++slot) {
-    paths.push_back(areas.Area(slot));
+    paths.emplace_back(areas.Area(slot));
   }
   return paths;
 }
@@ -111,6 +85,44 @@ TEST(AreaListTest, AreasPastTheHundredthAreCountedNotStored) {
   collected = Collect(bytes);
   EXPECT_EQ(collected.error, "");
   EXPECT_EQ(collected.areas.PastTableCount(), 5);
+}
+
+TEST(AreaListTest, ALargerTableStoresEveryAreaInItsSlot) {
+  std::string bytes;
+  for (int i = 1; i <= 1005; ++i) {
+    bytes += "C:\\MSGS\\A" + std::to_string(i) + " TAG\r\n";
+  }
+  Collected collected = Collect(bytes, 1000);
+  EXPECT_EQ(collected.error, "");
+  ASSERT_EQ(collected.areas.AreaCount(), 1000);
+  for (int slot = 1; slot <= 1000; ++slot) {
+    ASSERT_EQ(collected.areas.Area(slot), "C:\\MSGS\\A" + std::to_string(slot));
+  }
+  EXPECT_EQ(collected.areas.PastTableCount(), 5);
+  EXPECT_EQ(collected.areas.PastTableLine(), "Areas past the 1000th not swept: 5");
+  EXPECT_THROW(collected.areas.Area(1001), std::out_of_range);
+
+  // Empty paths take a slot of their own too.
+  AreaList areas(200);
+  areas.Add("C:\\A");
+  areas.Add("");
+  areas.Add("C:\\B");
+  EXPECT_EQ(Paths(areas), (std::vector<std::string>{"C:\\A", "", "C:\\B"}));
+}
+
+TEST(AreaListTest, ThePastTableLineNamesTheLastSlot) {
+  struct Case {
+    int slots;
+    std::string_view ordinal;
+  } cases[] = {
+      {100, "100th"}, {101, "101st"},   {102, "102nd"},     {103, "103rd"},
+      {104, "104th"}, {111, "111th"},   {112, "112th"},     {113, "113th"},
+      {121, "121st"}, {1002, "1002nd"}, {10013, "10013th"}, {2147483647, "2147483647th"},
+  };
+  for (const Case& c : cases) {
+    AreaList areas(c.slots);
+    EXPECT_EQ(areas.PastTableLine(), "Areas past the " + std::string(c.ordinal) + " not swept: 0");
+  }
 }
 
 }  // namespace

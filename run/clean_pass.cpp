@@ -3,17 +3,6 @@
 #include <optional>
 #include <string>
 
-bool IsSafeAreaPath(std::string_view path) {
-  for (char c : path) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 ||
-        std::string_view("\"%&*;<=>?^|").find(c) != std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string DrivesText(const std::vector<std::string>& drives) {
   std::string text;
   for (const std::string& drive : drives) {
@@ -63,12 +52,19 @@ std::optional<Absence> Probe(const std::string& path, const SweepServices& servi
   return std::nullopt;
 }
 
+// A template directory with a blank ("C:\My Node") would split the copy's
+// source in two; every other command text is left as it was written.
+std::string ResetSource(const std::string& template_dir) {
+  std::string source = template_dir + "\\BSWP.DAT";
+  return template_dir.find(' ') == std::string::npos ? source : "\"" + source + "\"";
+}
+
 }  // namespace
 
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services) {
   int no_directory = 0;
   for (int slot = 3; slot <= areas.AreaCount(); ++slot) {
-    const std::string& path = areas.Area(slot);
+    const std::string path(areas.Area(slot));
     // Paths go into command lines unquoted; one that could change what a
     // command does is treated as an area that is not there.
     if (!IsSafeAreaPath(path)) {
@@ -87,17 +83,23 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
     services.console.WriteText(path);
     services.console.EndLine();
     services.runner.RunCommandLine(config.CleanCommand + " " + path + " >nul", Site::kCleanCommand);
+    std::string lastread = path + "\\Lastread";
+    // Windows' COPY writes into the file it finds, so through a link to a
+    // file outside the node.
+    if (services.files.CopyWouldFollowLink(lastread)) {
+      services.log.Skip(lastread, "a link to another file: not reset");
+      continue;
+    }
     services.runner.RunCommandLine(
-        "Copy " + config.TemplateDir + "\\" + "BSWP.DAT" + " " + path + "\\Lastread" + " >nul",
-        Site::kResetCommand);
+        "Copy " + ResetSource(config.TemplateDir) + " " + lastread + " >nul", Site::kResetCommand);
   }
   services.tally.past_table = areas.PastTableCount();
   if (areas.PastTableCount() > 0) {
-    std::string line = std::string(kPastTableLeadIn) + std::to_string(areas.PastTableCount());
+    std::string line = areas.PastTableLine();
     services.console.WriteText(line);
     services.console.EndLine();
     services.console.TellUnseen(line);
-    services.log.Skip(std::to_string(areas.PastTableCount()) + " areas", "past the 100th");
+    services.log.Skip(std::to_string(areas.PastTableCount()) + " areas", "past the table");
   }
   if (areas.AreaCount() >= 3 && no_directory == areas.AreaCount() - 2) {
     // Most often a drive that is not set or points elsewhere.

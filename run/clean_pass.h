@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/area_rules.h"
 #include "run/area_list.h"
 #include "run/config.h"
 #include "services/command_runner.h"
@@ -13,25 +14,17 @@
 
 /// The start of an area's message line; the area's path follows it.
 inline constexpr std::string_view kMessageLineLeadIn = "Brimsweeping messages in directory:- ";
-/// The start of the line after the pass that counts the areas past the table.
-inline constexpr std::string_view kPastTableLeadIn = "Areas past the 100th not swept: ";
-
-/// True when `path` can stand unquoted in a command line without changing
-/// what the command does: it holds no byte 0-31 or 127 and none of
-/// " % & * ; < = > ? ^ |. None of these can stand in a DOS file name, but for
-/// % & ^, which command interpreters read as operators; cmd.exe splits its
-/// arguments at ; and = as at blanks.
-bool IsSafeAreaPath(std::string_view path);
 
 /// What a sweep works through: the screen, the run's error state, the text
 /// reader for AREAS.BBS, BSWP.CFG and the probes, the command runner, the
-/// sweep's log, the tally of its areas and the drives the run has (see
-/// VisibleDrives).
+/// files beneath the reader for the look at each Lastread, the sweep's log,
+/// the tally of its areas and the drives the run has (see VisibleDrives).
 struct SweepServices {
   Console& console;
   ErrorState& errors;
   TextInput& input;
   CommandRunner& runner;
+  FileSystem& files;
   SweepLog& log;
   SweepTally& tally;
   const std::vector<std::string>& drives;
@@ -44,8 +37,11 @@ std::string DrivesText(const std::vector<std::string>& drives);
 /// Cleans the areas in slots 3 and up, in order. An area whose 2.msg can be
 /// opened for reading is announced on the screen, cleaned by
 /// `CleanCommand path >nul`, and has its Lastread reset by
-/// `Copy TemplateDir\BSWP.DAT path\Lastread >nul`. Any failure to open 2.msg,
-/// and an unsafe path, skips the area with nothing shown; the log says why.
+/// `Copy TemplateDir\BSWP.DAT path\Lastread >nul`, the source in double
+/// quotes when TemplateDir holds a blank; a Lastread that the copy would
+/// write through to another file (see FileSystem::CopyWouldFollowLink) is not
+/// reset. Any failure to open 2.msg, and an unsafe path, skips the area with
+/// nothing shown; the log says why, as it does for a Lastread not reset.
 /// Afterwards, when AREAS.BBS held more areas than the table, one line says
 /// how many were not swept, and an operator who cannot see the screen is told
 /// the same. When there were areas from the third on and not one of their

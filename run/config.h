@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "services/text_input.h"
 
@@ -22,3 +24,12 @@ struct RunConfig {
 /// Errors are raised at the configuration's sites: 53 when the file is
 /// missing, 62 when it runs out before the fourth item is complete.
 RunConfig ReadConfiguration(TextInput& input);
+
+/// The environment variable that sets the size of the area table.
+inline constexpr std::string_view kAreaTableVariable = "BRIMSWEEP_AREAS";
+
+/// The size of the area table that `value`, the value of BRIMSWEEP_AREAS, asks
+/// for: 100 when there is no value or it is empty; the number that a value of
+/// digits alone gives, when it is 100 or more and an int holds it; the largest
+/// int, no limit, when that number is 0. Anything else is refused: nullopt.
+std::optional<int> AreaTableSize(std::optional<std::string_view> value);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include "fakes/fake_files.h"
 
 namespace {
@@ -80,6 +83,37 @@ TEST(ConfigTest, AReadFaultIsReportedAtTheFirstRead) {
   } catch (const FatalError& e) {
     EXPECT_EQ(e.number, 72);
     EXPECT_EQ(e.location, static_cast<std::int32_t>(Site::kConfigRead1));
+  }
+}
+
+TEST(ConfigTest, TheAreaTableSize) {
+  struct Case {
+    std::optional<std::string_view> value;
+    std::optional<int> size;
+  } cases[] = {
+      {std::nullopt, 100},
+      {"", 100},
+      {"100", 100},
+      {"0100", 100},
+      {"100000", 100000},
+      {"0", std::numeric_limits<int>::max()},
+      {"000", std::numeric_limits<int>::max()},
+      {"2147483647", 2147483647},
+      {"2147483648", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"99", std::nullopt},
+      {"1", std::nullopt},
+      {"-1", std::nullopt},
+      {"-0", std::nullopt},
+      {"+100", std::nullopt},
+      {" 100", std::nullopt},
+      {"100 ", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x100", std::nullopt},
+      {"abc", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AreaTableSize(c.value), c.size) << c.value.value_or("(unset)");
   }
 }
 

@@ -1,5 +1,8 @@
 #include "run/driver.h"
 
+#include <optional>
+
+#include "dos/video_mode.h"
 #include "run/area_list.h"
 #include "run/clean_pass.h"
 #include "run/config.h"
@@ -22,22 +25,26 @@ void DrawHeader(Console& console) {
   console.MoveCursor(3, 1, Site::kHeader);
 }
 
-// An error that is not trapped escapes as FatalError.
-void RunSweep(const SweepServices& services) {
+// An error that is not trapped escapes as FatalError. `area_table_size` is
+// nullopt when the operator asked for a size that is refused.
+void RunSweep(const SweepServices& services, std::optional<int> area_table_size) {
   Console& console = services.console;
   console.SetColours(15, 1, Site::kRunColours);
-  // Modes 2 and 7 have no colour; every other mode keeps the blue background.
-  int mode = console.QueryVideoMode();
-  if (mode == 2 || mode == 7) {
+  if (!RunKeepsBlueBackground(console.QueryVideoMode())) {
     console.SetColours(15, 0, Site::kRunColours);
   }
   DrawHeader(console);
+  // Before anything is read or run: a table the operator did not ask for
+  // would sweep other areas than the ones meant.
+  if (!area_table_size) {
+    services.errors.Raise(kIllegalFunctionCall, Site::kAreaTableSize);
+  }
 
   RunConfig config = ReadConfiguration(services.input);
   services.runner.RunCommandLine(config.QuietPreCommand + " >nul", Site::kQuietPreCommand);
   services.runner.RunCommandLine(config.PreCommand, Site::kPreCommand);
 
-  AreaList areas;
+  AreaList areas(*area_table_size);
   CollectAreas(services.input, areas);
   if (areas.AreaCount() < 3) {
     // The screen would show only the header and the closing lines, which no
@@ -73,13 +80,16 @@ void RunProgram(const PlatformServices& platform) {
     return;
   }
 
+  std::optional<int> area_table_size =
+      AreaTableSize(EnvironmentValue(platform.environment, kAreaTableVariable));
   ErrorState errors;
   Console console(platform.display, errors);
   TextInput input(platform.files, errors);
   CommandRunner runner(platform.starter, platform.handlers, console, errors, platform.environment,
                        log);
   try {
-    RunSweep({console, errors, input, runner, log, tally, platform.drives});
+    RunSweep({console, errors, input, runner, platform.files, log, tally, platform.drives},
+             area_table_size);
   } catch (const FatalError& error) {
     log.Fatal(WriteFatalReport(console, error.number, error.location));
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,8 @@ class SweepTest : public ::testing::Test {
 };
 
 const char* const kConfig = "C:\\NODE\r\nCLS\r\nECHO ready\r\nPURGE /D14\r\n";
+const char* const kThreeAreasWithTech =
+    "C:\\MAIL\\NETMAIL X\r\nC:\\MAIL\\BAD X\r\nC:\\MSGS\\TECH X\r\n";
 
 TEST_F(SweepTest, CleansTheAreasFromTheThirdOnThatHold2Msg) {
   Config(kConfig);
@@ -207,14 +210,17 @@ TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
 TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
   Config(kConfig);
   const std::vector<std::string> unsafe = {
-      "C:\\A&DEL", "C:\\A|X", "C:\\A>X", "C:\\A<X",   "C:\\A^X", "C:\\%PATH%",
-      "C:\\A\"B",  "C:\\A*",  "C:\\A?",  "C:\\A\x01", "C:\\A;B", "C:\\A=B",
+      "C:\\A&DEL", "C:\\A|X", "C:\\A>X",   "C:\\A<X", "C:\\A^X", "C:\\%PATH%",    "C:\\A\"B",
+      "C:\\A*",    "C:\\A?",  "C:\\A\x01", "C:\\A;B", "C:\\A=B", "C:\\NOTES+OLD",
   };
   std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
   for (const std::string& path : unsafe) {
     areas += path + " TAG\r\n";
     Message(path);
   }
+  // A comma would end the item unless it is quoted.
+  areas += "\"C:\\A,B TAG\"\r\n";
+  Message("C:\\A,B");
   areas += "C:\\SAFE-1_2.$#@!~ TAG\r\n";
   Message("C:\\SAFE-1_2.$#@!~");
   Areas(areas);
@@ -234,6 +240,45 @@ TEST_F(SweepTest, PathsThatWouldChangeACommandAreSkipped) {
   EXPECT_EQ(Row(5), kClosingLine);
 }
 
+// A template directory with a blank, plain or in quotes, is quoted in the
+// reset alone; every other command keeps its text as written.
+TEST_F(SweepTest, ATemplateDirectoryWithABlankIsQuotedInTheReset) {
+  for (const char* line1 : {"C:\\My Node", "\"C:\\My Node\""}) {
+    starter_.calls.clear();
+    Config(std::string(line1) + "\r\nCLS\r\nECHO a b\r\nPURGE /D14\r\n");
+    Areas(kThreeAreasWithTech);
+    Message("C:\\MSGS\\TECH");
+    Run();
+    EXPECT_EQ(Commands(), (std::vector<std::string>{
+                              "CLS >nul",
+                              "ECHO a b",
+                              "PURGE /D14 C:\\MSGS\\TECH >nul",
+                              "Copy \"C:\\My Node\\BSWP.DAT\" C:\\MSGS\\TECH\\Lastread >nul",
+                          }))
+        << line1;
+  }
+}
+
+// On Windows COPY would write through the link into a file outside the node.
+TEST_F(SweepTest, ALastreadThatTheCopyWouldFollowIsCleanedButNotReset) {
+  Config(kConfig);
+  Areas(kThreeAreasWithTech + std::string("C:\\MSGS\\CHAT X\r\n"));
+  Message("C:\\MSGS\\TECH");
+  Message("C:\\MSGS\\CHAT");
+  files_.linked.insert("C:\\MSGS\\TECH\\Lastread");
+  Run();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CLS >nul",
+                            "ECHO ready",
+                            "PURGE /D14 C:\\MSGS\\TECH >nul",
+                            "PURGE /D14 C:\\MSGS\\CHAT >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\CHAT\\Lastread >nul",
+                        }));
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\MSGS\\TECH");
+  EXPECT_EQ(Row(4), std::string(kMessageLineLeadIn) + "C:\\MSGS\\CHAT");
+  EXPECT_EQ(Row(6), kClosingLine);
+}
+
 TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
   Config(kConfig);
   std::string areas;
@@ -251,10 +296,10 @@ TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
                             "Copy C:\\NODE\\BSWP.DAT C:\\A100\\Lastread >nul",
                         }));
   EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\A100");
-  EXPECT_EQ(Row(4), std::string(kPastTableLeadIn) + "3");
+  EXPECT_EQ(Row(4), "Areas past the 100th not swept: 3");
   EXPECT_EQ(Row(5), "");
   EXPECT_EQ(Row(6), kClosingLine);
-  EXPECT_EQ(display_.unseen, std::vector<std::string>{std::string(kPastTableLeadIn) + "3"});
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{"Areas past the 100th not swept: 3"});
 
   std::vector<std::string> events = {StartLine(), "run\tCLS >nul\texit 0\t0.250s",
                                      "run\tECHO ready\texit 0\t0.250s"};
@@ -265,9 +310,88 @@ TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
       events.end(),
       {"run\tPURGE /D14 C:\\\\A100 >nul\texit 0\t0.250s",
        "run\tCopy C:\\\\NODE\\\\BSWP.DAT C:\\\\A100\\\\Lastread >nul\texit 0\t0.250s",
-       "skip\t3 areas\tpast the 100th", "end\tcleaned 1\tskipped 97\tpast the 100th 3\t2.250s"});
+       "skip\t3 areas\tpast the table", "end\tcleaned 1\tskipped 97\tpast the table 3\t2.250s"});
   EXPECT_EQ(sink_.lines, Logged(events));
 }
+
+struct TableSizeCase {
+  const char* name;
+  std::optional<std::string> value;  // nullopt: no BRIMSWEEP_AREAS at all
+  std::vector<std::string> swept;    // empty: refused, nothing read or run
+  std::string past_table;            // the line after the pass, if any
+};
+
+void PrintTo(const TableSizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SweepTableSizeTest : public SweepTest, public ::testing::WithParamInterface<TableSizeCase> {};
+
+// 103 areas, of which slots 3, 100, 101 and 103 hold 2.msg.
+TEST_P(SweepTableSizeTest, BrimsweepAreasSetsTheTableOrIsRefused) {
+  const TableSizeCase& c = GetParam();
+  if (c.value) {
+    environment_.push_back("BRIMSWEEP_AREAS=" + *c.value);
+  }
+  Config(kConfig);
+  std::string areas;
+  for (int i = 1; i <= 103; ++i) {
+    areas += "C:\\A" + std::to_string(i) + " TAG\r\n";
+  }
+  Areas(areas);
+  for (int i : {3, 100, 101, 103}) {
+    Message("C:\\A" + std::to_string(i));
+  }
+  Run();
+
+  if (c.swept.empty()) {
+    EXPECT_TRUE(files_.calls.empty());
+    EXPECT_TRUE(starter_.calls.empty());
+    EXPECT_EQ(Row(3), "");
+    ExpectEndedWithTheReport(4, "Error 5  at pgm-ctr: 150 ");
+    EXPECT_EQ(display_.unseen, std::vector<std::string>{"Error 5  at pgm-ctr: 150 "});
+    return;
+  }
+  std::vector<std::string> commands = {"CLS >nul", "ECHO ready"};
+  int row = 3;
+  for (const std::string& area : c.swept) {
+    commands.push_back("PURGE /D14 C:\\" + area + " >nul");
+    commands.push_back("Copy C:\\NODE\\BSWP.DAT C:\\" + area + "\\Lastread >nul");
+    EXPECT_EQ(Row(row++), std::string(kMessageLineLeadIn) + "C:\\" + area);
+  }
+  EXPECT_EQ(Commands(), commands);
+  if (!c.past_table.empty()) {
+    EXPECT_EQ(Row(row++), c.past_table);
+  }
+  EXPECT_EQ(Row(row++), "");
+  EXPECT_EQ(Row(row++), kClosingLine);
+  ExpectEndedAt(row, 1);
+  // The line that counts the areas past the table is told to an operator
+  // who cannot see it.
+  EXPECT_EQ(display_.unseen, c.past_table.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.past_table});
+}
+
+const char* const kPastThe100th = "Areas past the 100th not swept: 3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SweepTableSizeTest,
+    ::testing::Values(
+        TableSizeCase{"Unset", std::nullopt, {"A3", "A100"}, kPastThe100th},
+        TableSizeCase{"Empty", "", {"A3", "A100"}, kPastThe100th},
+        TableSizeCase{"Hundred", "100", {"A3", "A100"}, kPastThe100th},
+        TableSizeCase{
+            "HundredAndOne", "101", {"A3", "A100", "A101"}, "Areas past the 101st not swept: 2"},
+        TableSizeCase{
+            "HundredAndTwo", "0102", {"A3", "A100", "A101"}, "Areas past the 102nd not swept: 1"},
+        TableSizeCase{"NoLimit", "0", {"A3", "A100", "A101", "A103"}, ""},
+        TableSizeCase{"LargestInt", "2147483647", {"A3", "A100", "A101", "A103"}, ""},
+        TableSizeCase{"NinetyNine", "99", {}, ""}, TableSizeCase{"MinusOne", "-1", {}, ""},
+        TableSizeCase{"Letters", "abc", {}, ""}, TableSizeCase{"Blank", " ", {}, ""},
+        TableSizeCase{"TrailingBlank", "200 ", {}, ""}, TableSizeCase{"Plus", "+200", {}, ""},
+        TableSizeCase{"PastTheLargestInt", "2147483648", {}, ""},
+        TableSizeCase{"VeryLarge", "99999999999999999999999", {}, ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SweepTest, MessageLinesFollowTheFitRule) {
   Config(kConfig);
@@ -337,7 +461,7 @@ TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
     Areas(c.areas);
   }
   if (!c.comspec) {
-    environment_ = {"PATH=/bin", "comspec=C:\\BIN\\BRIMCMD", "COMSPECX=C:\\X"};
+    environment_ = {"PATH=/bin", "COMSPECX=C:\\X"};
   }
   Message("C:\\C");
   starter_.result = c.start;
@@ -350,7 +474,7 @@ TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
   ASSERT_EQ(sink_.lines.size(), 1 + c.commands + (c.comspec ? 0 : 1) + 2);
   EXPECT_EQ(sink_.lines.front(), Logged({StartLine()}).front());
   EXPECT_EQ(sink_.lines[sink_.lines.size() - 2], Logged({"fatal\t" + c.report}).front());
-  std::string end = Logged({"end\tcleaned 0\tskipped 0\tpast the 100th 0\t"}).front();
+  std::string end = Logged({"end\tcleaned 0\tskipped 0\tpast the table 0\t"}).front();
   EXPECT_EQ(sink_.lines.back().substr(0, end.size()), end);
 }
 
@@ -370,6 +494,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Error 53  at pgm-ctr: 400 "},
                       FatalCase{"AreaListWithoutLastLineEnd", kConfig, "C:\\A X\r\nC:\\B X", true,
                                 CallResult::Ok(), 2, 4, "Error 62  at pgm-ctr: 420 "},
+                      FatalCase{"Utf16Config",
+                                "\xFF\xFE"
+                                "C:\\NODE\r\n",
+                                kThreeAreas, true, CallResult::Ok(), 0, 4,
+                                "Error 54  at pgm-ctr: 200 "},
+                      FatalCase{"Utf16AreaList", kConfig,
+                                "\xFE\xFF"
+                                "C:\\A X\r\n",
+                                true, CallResult::Ok(), 2, 4, "Error 54  at pgm-ctr: 400 "},
                       FatalCase{"InterpreterMissing", kConfig, kThreeAreas, true,
                                 CallResult::System(DosCode::kFileNotFound), 1, 4,
                                 "Error 53  at pgm-ctr: 300 "}),
@@ -398,7 +531,7 @@ TEST_F(SweepTest, AnInterpreterThatCannotStartInThePassReportsBelowTheAreaLine) 
                              "run\tPURGE /D14 C:\\\\C >nul\tnot started\t0.250s",
                              "fatal\tError 76  at pgm-ctr: 530 ",
                              // An area whose cleaning began counts as cleaned.
-                             "end\tcleaned 1\tskipped 0\tpast the 100th 0\t1.750s",
+                             "end\tcleaned 1\tskipped 0\tpast the table 0\t1.750s",
                          }));
 }
 
@@ -432,7 +565,7 @@ TEST_F(SweepTest, TheLogSaysWhatRanAndWhyEachAreaWasSkipped) {
           "skip\tQ:\\\\X\tno such drive",
           "skip\tC:\\\\A|B\tunsafe path",
           "skip\tC:\\\\FLOPPY\t2.msg cannot be read (error 71)",
-          "end\tcleaned 1\tskipped 5\tpast the 100th 0\t2.250s",
+          "end\tcleaned 1\tskipped 5\tpast the table 0\t2.250s",
       }));
   // The screen is as it ever was, and the operator is not troubled.
   EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\MSGS\\TECH");
@@ -508,7 +641,7 @@ TEST_F(SweepTest, AFailedStartUpCheckShowsItsMessageAndDoesNothingElse) {
     EXPECT_TRUE(starter.calls.empty());
     EXPECT_EQ(handlers.calls, (std::vector<std::string>{"install", "withdraw"}));
     EXPECT_EQ(sink.lines, Logged({StartLine(), "fatal\t" + std::string(c.message),
-                                  "end\tcleaned 0\tskipped 0\tpast the 100th 0\t0.250s"}));
+                                  "end\tcleaned 0\tskipped 0\tpast the table 0\t0.250s"}));
   }
 }
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/display.h"
@@ -22,7 +23,7 @@ constexpr std::string_view kHelp =
     "every area from the third on whose directory holds 2.msg, then copies\n"
     "BSWP.DAT over the area's Lastread. Every command line goes to the\n"
     "interpreter that COMSPEC names. Any other argument is ignored; the exit\n"
-    "status is always 0. See brimsweep(1).\n";
+    "status is always 0. See ";
 
 // Before the screen is taken: the complaint shows where the sweep was started.
 void Complain(std::string_view line) {
@@ -32,17 +33,18 @@ void Complain(std::string_view line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto status = AnswerInfoRequest({"brimsweep", kHelp, SlashAsksForHelp()}, argc, argv)) {
+  std::string help = std::string(kHelp).append(GuideReference()).append(".\n");
+  if (auto status = AnswerInfoRequest({"brimsweep", help, SlashAsksForHelp()}, argc, argv)) {
     return *status;
   }
-  std::unique_ptr<Display> display = OpenPlatformDisplay();
-  std::unique_ptr<Handlers> handlers = OpenPlatformHandlers();
   const Environment environment = ProgramEnvironment();
   std::unique_ptr<LogSink> log_sink =
       OpenSweepLog(EnvironmentValue(environment, "BRIMSWEEP_LOG"), Complain);
   std::unique_ptr<LogClock> clock = OpenPlatformClock();
   SweepLog log(log_sink.get(), *clock);
-  std::unique_ptr<FileSystem> files = OpenHostFileSystem(environment);
+  std::unique_ptr<Display> display = OpenPlatformDisplay(environment);
+  std::unique_ptr<Handlers> handlers = OpenPlatformHandlers();
+  std::unique_ptr<FileSystem> files = OpenPlatformFileSystem(environment);
   std::unique_ptr<ProcessStarter> starter = OpenPlatformProcessStarter(environment);
   RunProgram({*display, *handlers, *files, *starter, environment, DosMajorVersion(),
               WorkingStoreAvailable(), log, CurrentDirectory(), VisibleDrives(environment)});

@@ -22,7 +22,7 @@ std::string BuildCommandTail(std::string_view text) {
 
 std::optional<std::string> FindInterpreter(const Environment& environment) {
   for (std::string_view entry : environment) {
-    if (!entry.starts_with("COMSPEC")) {
+    if (!SameEnvironmentName(entry.substr(0, 7), "COMSPEC")) {
       continue;
     }
     if (entry.size() == 7) {

@@ -19,7 +19,8 @@
 std::string BuildCommandTail(std::string_view text);
 
 /// The command interpreter's name from the first entry whose first seven
-/// characters are "COMSPEC" and whose eighth is "=" or a blank: the rest of
+/// characters name COMSPEC (see SameEnvironmentName: on Windows whatever
+/// their case) and whose eighth is "=" or a blank: the rest of
 /// the entry, leading blanks removed. An entry of "COMSPEC" alone matches and
 /// gives an empty name. nullopt when no entry matches.
 std::optional<std::string> FindInterpreter(const Environment& environment);

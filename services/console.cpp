@@ -18,7 +18,7 @@ Console::Console(Display& display, ErrorState& errors)
     : display_(display),
       errors_(errors),
       grid_(WidthOfMode(display.VideoMode())),
-      written_(grid_.cells.size(), false) {
+      change_{0, std::vector<bool>(grid_.cells.size(), false)} {
   // A screen taller than 25 rows may start with its cursor below the rows we use.
   auto [row, column] = display_.StartCursor();
   row_ = std::clamp(row, 1, Grid::kRows);
@@ -166,7 +166,7 @@ void Console::WriteBytes(std::string_view text) {
 void Console::Put(std::uint8_t byte) {
   std::size_t index = grid_.Index(row_, column_);
   grid_.cells[index] = Cell{byte, attribute_};
-  written_[index] = true;
+  change_.written[index] = true;
   any_written_ = true;
   if (column_ == grid_.width) {
     NewLine();
@@ -181,12 +181,15 @@ void Console::NewLine() {
     ++row_;
     return;
   }
-  std::copy(grid_.cells.begin() + static_cast<std::ptrdiff_t>(grid_.Index(2, 1)),
-            grid_.cells.begin() + static_cast<std::ptrdiff_t>(grid_.Index(kTextWindowRows + 1, 1)),
+  auto second_row = static_cast<std::ptrdiff_t>(grid_.Index(2, 1));
+  auto below_window = static_cast<std::ptrdiff_t>(grid_.Index(kTextWindowRows + 1, 1));
+  std::copy(grid_.cells.begin() + second_row, grid_.cells.begin() + below_window,
             grid_.cells.begin());
-  // The cells that moved are sent again along with the new blank row.
-  std::fill(written_.begin(),
-            written_.begin() + static_cast<std::ptrdiff_t>(grid_.Index(kTextWindowRows, 1)), true);
+  // The screen moves its own rows; the flags of cells written before the
+  // scroll move with them, and only the new blank row is sent besides.
+  std::copy(change_.written.begin() + second_row, change_.written.begin() + below_window,
+            change_.written.begin());
+  ++change_.scrolled;
   Fill(kTextWindowRows, kTextWindowRows);
   row_ = kTextWindowRows;
 }
@@ -195,7 +198,7 @@ void Console::Fill(int first_row, int last_row) {
   auto begin = static_cast<std::ptrdiff_t>(grid_.Index(first_row, 1));
   auto end = static_cast<std::ptrdiff_t>(grid_.Index(last_row + 1, 1));
   std::fill(grid_.cells.begin() + begin, grid_.cells.begin() + end, Cell{' ', attribute_});
-  std::fill(written_.begin() + begin, written_.begin() + end, true);
+  std::fill(change_.written.begin() + begin, change_.written.begin() + end, true);
   any_written_ = true;
 }
 
@@ -203,8 +206,9 @@ void Console::Fill(int first_row, int last_row) {
 // blanked, and the cursor noted for a hand-back from outside.
 void Console::Show() {
   if (any_written_) {
-    display_.Update(grid_, written_);
-    std::fill(written_.begin(), written_.end(), false);
+    display_.Update(grid_, change_);
+    std::fill(change_.written.begin(), change_.written.end(), false);
+    change_.scrolled = 0;
     any_written_ = false;
   }
   if (row_ != noted_row_ || column_ != noted_column_) {

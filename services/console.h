@@ -85,7 +85,8 @@ class Console {
   Display& display_;
   ErrorState& errors_;
   Grid grid_;
-  std::vector<bool> written_;
+  // What changed since the last update.
+  ScreenChange change_;
   bool any_written_ = false;
   int row_ = 1;
   int column_ = 1;

@@ -325,7 +325,7 @@ TEST(ConsoleTest, ClearScreenBlanksEveryCellInTheCurrentAttribute) {
     ASSERT_EQ(cell, (Cell{' ', 0x1F}));
   }
   EXPECT_EQ(Cursor(rig.console), std::make_pair(1, 1));
-  EXPECT_EQ(rig.display.updates.back().written, std::vector<bool>(2000, true));
+  EXPECT_EQ(rig.display.updates.back().change.written, std::vector<bool>(2000, true));
 }
 
 TEST(ConsoleTest, ResetAttributeGivesLightGreyOnBlack) {
@@ -351,7 +351,7 @@ TEST(ConsoleTest, UpdateSendsEveryCellWrittenSinceTheLastOne) {
   ASSERT_EQ(rig.display.updates.size(), 2U);
   std::vector<bool> expected(2000, false);
   expected[0] = true;
-  EXPECT_EQ(rig.display.updates[1].written, expected);
+  EXPECT_EQ(rig.display.updates[1].change.written, expected);
   EXPECT_EQ(rig.display.updates[1].grid.At(1, 2).ch, 'B');
 }
 
@@ -383,15 +383,37 @@ TEST(ConsoleTest, OneUpdatePerOperationThatChangesCells) {
   }
 }
 
-TEST(ConsoleTest, ScrollSendsTheWholeTextWindowButNotRow25) {
-  Rig rig;
-  rig.console.MoveCursor(24, 1, Site::kHeader);
-  rig.console.EndLine();
-  ASSERT_EQ(rig.display.updates.size(), 1U);
-  const std::vector<bool>& written = rig.display.updates[0].written;
-  std::size_t row_25 = rig.console.Cells().Index(25, 1);
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    ASSERT_EQ(written[i], i < row_25) << i;
+// The screen moves its own rows: only the row that comes in is sent, and
+// cells written before a scroll in the same operation move with their flags.
+TEST(ConsoleTest, AScrollSendsOnlyTheRowsThatCameIn) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> action;
+    int scrolled;
+    int first_row_sent;
+  } cases[] = {
+      {"end line on row 24", [](Console& c) { c.EndLine(); }, 1, 24},
+      // Not fitting the row, the text starts on a new one; its 80th cell ends
+      // that row too, and the rest lands on the row brought in then.
+      {"a text longer than a row", [](Console& c) { c.WriteText(std::string(100, 'x')); }, 2,
+       23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    MarkRows(rig.console);
+    rig.console.MoveCursor(24, 1, Site::kHeader);
+    std::size_t before = rig.display.updates.size();
+    c.action(rig.console);
+    ASSERT_EQ(rig.display.updates.size(), before + 1);
+    const ScreenChange& change = rig.display.updates.back().change;
+    EXPECT_EQ(change.scrolled, c.scrolled);
+    const Grid& grid = rig.console.Cells();
+    for (std::size_t i = 0; i < change.written.size(); ++i) {
+      bool sent = i >= grid.Index(c.first_row_sent, 1) && i < grid.Index(25, 1);
+      ASSERT_EQ(change.written[i], sent) << i;
+    }
+    EXPECT_EQ(rig.display.Shown().cells, grid.cells);
   }
 }
 

@@ -9,8 +9,9 @@
 /// A site that stands later in the run has a larger number, and every pass
 /// through a site gives the same number.
 enum class Site : std::int32_t {
-  kRunColours = 100,  ///< set colours of the run's first step
-  kHeader = 110,      ///< cursor moves of the header
+  kRunColours = 100,     ///< set colours of the run's first step
+  kHeader = 110,         ///< cursor moves of the header
+  kAreaTableSize = 150,  ///< the area table's size from the environment
   kConfigOpen = 200,
   kConfigRead1 = 210,
   kConfigRead2 = 220,
@@ -34,10 +35,11 @@ enum class Site : std::int32_t {
 /// The error numbers that the run raises by itself. A failed platform call
 /// raises the number that the tables give it (see TranslatedError).
 enum ErrorNumber : int {
-  kIllegalFunctionCall = 5,  ///< an argument out of range; no interpreter
+  kIllegalFunctionCall = 5,  ///< an argument out of range; no interpreter;
+                             ///< a refused area table size
   kOutOfStringSpace = 14,    ///< no room for a text
   kResumeWithoutError = 20,  ///< a resume with no error being handled
-  kBadFileMode = 54,         ///< a read of a file that is not open
+  kBadFileMode = 54,         ///< a read of a file that is not open; a UTF-16 text
   kFileAlreadyOpen = 55,
   kInputPastEnd = 62,
   kBadFileName = 64,  ///< an empty file name

@@ -98,6 +98,6 @@ void SweepLog::End(const SweepTally& tally) {
   }
   Write({"brimsweep", "end", "cleaned " + std::to_string(tally.cleaned),
          "skipped " + std::to_string(tally.skipped),
-         "past the 100th " + std::to_string(tally.past_table),
+         "past the table " + std::to_string(tally.past_table),
          Seconds(clock_->Steady() - started_)});
 }

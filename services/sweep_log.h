@@ -69,7 +69,7 @@ class SweepLog {
   /// "fatal" and the fatal `report` that ended the run.
   void Fatal(std::string_view report);
 
-  /// "end", "cleaned N", "skipped N", "past the 100th N" from `tally`, and
+  /// "end", "cleaned N", "skipped N", "past the table N" from `tally`, and
   /// the time since Start as "N.NNNs".
   void End(const SweepTally& tally);
 

@@ -43,6 +43,10 @@ std::size_t FindAny(std::span<const char> bytes) {
   return at;
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
+
 }  // namespace
 
 TextInput::TextInput(FileSystem& files, ErrorState& errors) : files_(files), errors_(errors) {}
@@ -83,6 +87,21 @@ void TextInput::OpenForInput(int number, std::string_view name, Site site) {
     }
     open_.erase(slot);
     errors_.Check(result, site);
+  }
+}
+
+void TextInput::OpenTextForInput(int number, std::string_view name, Site site) {
+  OpenForInput(number, name, site);
+  InputFile& file = open_.at(number);
+  std::string_view start(file.block.data(), file.block_size);
+  if (start.starts_with(kUtf16LittleEndianMark) || start.starts_with(kUtf16BigEndianMark)) {
+    // The open's own close failing would only hide why the file is refused.
+    files_.Close(file.handle);
+    open_.erase(number);
+    errors_.Raise(kBadFileMode, site);
+  }
+  if (start.starts_with(kUtf8Mark)) {
+    file.position = kUtf8Mark.size();
   }
 }
 

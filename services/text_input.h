@@ -25,6 +25,13 @@ class TextInput {
   /// memory, or the translated platform error; the number then stays free.
   void OpenForInput(int number, std::string_view name, Site site);
 
+  /// Opens `name` as OpenForInput does, as a file of items that a Windows
+  /// editor may have saved: a UTF-8 byte-order mark at its start is passed
+  /// over, and a file that starts with a UTF-16 mark (either byte order),
+  /// whose every other byte would be read as a NUL, is refused with error 54
+  /// and closed again, the number free.
+  void OpenTextForInput(int number, std::string_view name, Site site);
+
   /// The next item, at most 255 characters, valid until the next ReadItem
   /// or Close of `number`. Errors: 54 not open, 62 the data ends before or
   /// inside an item; a failed read delivers nothing.

@@ -54,14 +54,16 @@ struct Reader {
   TextInput input{files, errors};
 };
 
-// The area list's loop over `bytes`: each item, then "end" when the test
-// turns true, or the error that stopped it.
-std::string Loop(const std::string& bytes) {
+using Opener = void (TextInput::*)(int, std::string_view, Site);
+
+// The area list's loop over `bytes`, opened by `open`: each item, then "end"
+// when the test turns true, or the error that stopped it.
+std::string Loop(const std::string& bytes, Opener open = &TextInput::OpenForInput) {
   Reader r;
   r.files.Add("F", bytes);
   std::string transcript;
   std::string error = ErrorOf([&] {
-    r.input.OpenForInput(1, "F", Site::kAreasOpen);
+    (r.input.*open)(1, "F", Site::kAreasOpen);
     while (!r.input.EndOfFile(1, Site::kAreasEndTest)) {
       transcript += Show(r.input.ReadItem(1, Site::kAreasRead));
     }
@@ -218,6 +220,63 @@ TEST(TextInputTest, OpenForInputRefusals) {
     // Whatever the open did reach is given back.
     EXPECT_EQ(r.files.OpenCount(), open_before) << c.what;
   }
+}
+
+// BSWP.CFG and AREAS.BBS as Windows editors save them.
+TEST(TextInputTest, TextFilesPassOverAUtf8MarkAndRefuseUtf16) {
+  const std::string k54 = " error 54 at 400";
+  struct Case {
+    std::string bytes;
+    std::string transcript;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "A,B\r\n",
+       "[A][B] end"},
+      {"\xEF\xBB\xBF", " end"},
+      {"\xEF\xBB\xBF"
+       "\"A\"\r\n",
+       "[A] end"},
+      // One mark, at the start only.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "A\r\n",
+       "[\xEF\xBB\xBF"
+       "A] end"},
+      {"A\xEF\xBB\xBF\r\n", "[A\xEF\xBB\xBF] end"},
+      {"\xEF\xBB"
+       "A\r\n",
+       "[\xEF\xBB"
+       "A] end"},
+      {std::string("\xFF\xFE"
+                   "A\0\r\0\n\0",
+                   8),
+       k54},
+      {std::string("\xFE\xFF\0A\0\r\0\n", 8), k54},
+      {"\xFF\xFE", k54},
+      {"\xFF"
+       "A\r\n",
+       "[\xFF"
+       "A] end"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Loop(c.bytes, &TextInput::OpenTextForInput), c.transcript)
+        << "bytes: " << Show(c.bytes);
+  }
+  // The probes' plain open takes every byte as it is.
+  EXPECT_EQ(Loop("\xEF\xBB\xBF"
+                 "A\r\n"),
+            "[\xEF\xBB\xBF"
+            "A] end");
+  EXPECT_EQ(Loop("\xFF\xFE\r\n"), "[\xFF\xFE] end");
+
+  // A refused file is closed and its number free.
+  Reader r;
+  r.files.Add("F", "\xFF\xFE");
+  EXPECT_EQ(ErrorOf([&] { r.input.OpenTextForInput(1, "F", Site::kConfigOpen); }),
+            "error 54 at 200");
+  EXPECT_EQ(r.files.OpenCount(), 0U);
+  r.files.Add("F", "A\r\n");
+  r.input.OpenTextForInput(1, "F", Site::kConfigOpen);
+  EXPECT_EQ(r.input.ReadItem(1, Site::kConfigRead1), "A");
 }
 
 TEST(TextInputTest, AFailedOpenLeavesTheNumberFree) {

@@ -1,5 +1,13 @@
 #include "tools/brimareas/convert.h"
 
+#include <sys/stat.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+#include "dos/ascii_case.h"
+#include "dos/dos_names.h"
 #include "run/clean_pass.h"
 
 namespace {
@@ -7,6 +15,8 @@ namespace {
 // The sweep takes a path only when a blank follows it within this many
 // characters.
 constexpr std::size_t kLongestPath = 44;
+
+constexpr std::string_view kBlanks = " \t";
 
 // Doubled slashes as one, no "." components and no slash at the end; "/"
 // stays "/".
@@ -53,73 +63,65 @@ std::optional<std::string_view> Below(std::string_view path, std::string_view ro
   return rest.substr(1);
 }
 
-// A blank would end the path early, a comma the whole item, and a backslash
-// would read as a separator.
+// A comma would end the whole item, and a backslash would read as a
+// separator.
 bool CanStandInAreaList(std::string_view host_dir) {
-  return IsSafeAreaPath(host_dir) && host_dir.find_first_of(" ,\\") == std::string_view::npos;
+  return IsSafeAreaPath(host_dir) && host_dir.find_first_of(",\\") == std::string_view::npos;
 }
 
-struct SourceLine {
-  std::string_view text;
-  bool is_area = false;
-  std::string host_dir;   // normalized, for an area line
-  std::string_view rest;  // from the separator after the path on
-};
-
-std::vector<SourceLine> SplitLines(std::string_view source) {
-  std::vector<SourceLine> lines;
-  while (!source.empty()) {
-    std::size_t end = source.find('\n');
-    std::string_view text = source.substr(0, end);
-    source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
-    if (text.ends_with('\r')) {
-      text.remove_suffix(1);
-    }
-    SourceLine line;
-    line.text = text;
-    // The sweep's reader drops the blanks before an item, and a tab there
-    // would leave it an empty path; an area line goes without both.
-    std::string_view indented = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
-    if (indented.starts_with('/')) {
-      text = indented;
-      std::size_t word_end = std::min(text.find(' '), text.size());
-      word_end = std::min(word_end, text.find('\t'));
-      line.is_area = true;
-      line.host_dir = Normalized(text.substr(0, word_end));
-      line.rest = text.substr(word_end);
-    }
-    lines.push_back(line);
+// Whether the sweep could read from `text` more than the one area it is
+// given: ":\" makes an item an area, and a control character (Ctrl+Z above
+// all, which ends the list) is no part of one.
+bool ReadsAsMore(std::string_view text) {
+  if (text.find(":\\") != std::string_view::npos) {
+    return true;
   }
-  return lines;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 32 && c != '\t') || byte == 127) {
+      return true;
+    }
+  }
+  return false;
 }
 
-class ListWriter {
- public:
-  ListWriter(const std::vector<DriveMapping>& drives, ConvertedList& out)
-      : drives_(drives), out_(out) {}
+std::string_view AfterBlanks(std::string_view text) {
+  return text.substr(std::min(text.find_first_not_of(kBlanks), text.size()));
+}
 
-  void Plain(std::string_view text) {
-    out_.text += text;
-    out_.text += "\r\n";
+std::string FirstWord(std::string_view rest) {
+  return std::string(rest.substr(0, std::min(rest.find_first_of(kBlanks), rest.size())));
+}
+
+std::string RealPath(const std::string& path) {
+  std::array<char, PATH_MAX> buffer{};
+  return ::realpath(path.c_str(), buffer.data()) != nullptr ? std::string(buffer.data())
+                                                            : std::string();
+}
+
+std::string Describe(Unconvertible problem, const DosArea& area) {
+  switch (problem) {
+    case Unconvertible::kBlank:
+      return "its name holds a blank, which would end the area's path in AREAS.BBS";
+    case Unconvertible::kUnsafe:
+      return "holds a comma or backslash, or a character unsafe in a command line";
+    case Unconvertible::kClimbs:
+      return "holds a \"..\" component, which DOS names and the host can read differently";
+    case Unconvertible::kNoDrive:
+      return "no DOS drive maps this directory (set DOS_DRIVE_X to it or a parent)";
+    case Unconvertible::kTooLong:
+      return "its DOS path " + ShownPath(area.path) + " has " + std::to_string(area.path.size()) +
+             " characters; the sweep takes at most " + std::to_string(kLongestPath);
+    case Unconvertible::kOutsideDrives:
+      return "a link on the way leads out of every DOS drive";
   }
+  return {};
+}
 
-  // An area line, or its report when it cannot be converted. A line with
-  // nothing after its path gets a blank, without which the sweep would pass
-  // it over.
-  void Area(int line, const std::string& host_dir, std::string_view rest) {
-    DosArea area = ToDosArea(host_dir, drives_);
-    if (area.problem) {
-      out_.left_out.push_back({line, host_dir, std::move(area)});
-      return;
-    }
-    Plain(area.path + std::string(rest.empty() ? " " : rest));
-    ++out_.areas;
-  }
-
- private:
-  const std::vector<DriveMapping>& drives_;
-  ConvertedList& out_;
-};
+std::string Where(std::int64_t line) {
+  return line > 0 ? "line " + std::to_string(line) + ": "
+                  : std::string("area given by an option: ");
+}
 
 }  // namespace
 
@@ -136,6 +138,9 @@ std::vector<DriveMapping> DriveMappings(const Environment& environment) {
 
 DosArea ToDosArea(std::string_view host_dir, const std::vector<DriveMapping>& drives) {
   std::string path = Normalized(host_dir);
+  if (path.find_first_of(kBlanks) != std::string::npos) {
+    return {{}, Unconvertible::kBlank};
+  }
   if (!CanStandInAreaList(path)) {
     return {{}, Unconvertible::kUnsafe};
   }
@@ -164,83 +169,258 @@ DosArea ToDosArea(std::string_view host_dir, const std::vector<DriveMapping>& dr
   return area;
 }
 
-ConvertedList ConvertAreaList(std::string_view source, const std::vector<DriveMapping>& drives,
-                              const FrontAreas& front) {
-  std::vector<SourceLine> lines = SplitLines(source);
-  ConvertedList out;
-  ListWriter writer(drives, out);
-
-  struct Front {
-    std::optional<std::string> host_dir;
-    std::string_view tag;
-    const SourceLine* line = nullptr;
-  } fronts[] = {{front.netmail, " NETMAIL"}, {front.bad, " BAD"}};
-  for (Front& f : fronts) {
-    if (!f.host_dir) {
-      continue;
-    }
-    f.host_dir = Normalized(*f.host_dir);
-    for (const SourceLine& line : lines) {
-      if (line.is_area && line.host_dir == *f.host_dir) {
-        f.line = &line;
-        break;
+DiskDirectory FindDirectory(std::string_view host_dir) {
+  std::string path = Normalized(host_dir);
+  DiskDirectory found;
+  std::string_view rest = path;
+  std::string at;
+  if (rest.starts_with('/')) {
+    at = "/";
+    rest.remove_prefix(1);
+  }
+  bool missing = false;
+  while (!rest.empty()) {
+    std::size_t end = std::min(rest.find('/'), rest.size());
+    std::string_view component = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    std::optional<std::string> entry;
+    for (NameMatch match : {NameMatch::kExact, NameMatch::kLowerCase, NameMatch::kAnyCase}) {
+      if (!missing && !entry) {
+        entry = FindHostEntry(at, component, match);
       }
     }
-  }
-  auto is_front = [&](const SourceLine& line) {
-    return &line == fronts[0].line || &line == fronts[1].line;
-  };
-  auto line_number = [&](const SourceLine& line) {
-    return static_cast<int>(&line - lines.data()) + 1;
-  };
-
-  bool fronts_written = false;
-  auto write_fronts = [&] {
-    for (const Front& f : fronts) {
-      if (f.line != nullptr) {
-        writer.Area(line_number(*f.line), f.line->host_dir, f.line->rest);
-      } else if (f.host_dir) {
-        writer.Area(0, *f.host_dir, f.tag);
-      }
-    }
-    fronts_written = true;
-  };
-  for (const SourceLine& line : lines) {
-    if (!line.is_area) {
-      writer.Plain(line.text);
-      continue;
-    }
-    if (!fronts_written) {
-      write_fronts();
-    }
-    if (!is_front(line)) {
-      writer.Area(line_number(line), line.host_dir, line.rest);
+    if (entry) {
+      at = *entry;
+    } else {
+      missing = true;
+      at += (at.empty() || at.ends_with('/') ? "" : "/") + std::string(component);
     }
   }
-  if (!fronts_written) {
-    write_fronts();
+  found.path = at.empty() ? path : at;
+  struct stat st {};
+  if (!missing && ::stat(found.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    found.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    found.real_path = RealPath(found.path);
   }
-  return out;
+  return found;
 }
 
-std::string DescribeLeftOut(const LeftOut& left_out) {
-  std::string text = left_out.line > 0 ? "line " + std::to_string(left_out.line) + ": "
-                                       : std::string("area given by an option: ");
-  text += left_out.host_dir + ": ";
-  switch (*left_out.area.problem) {
-    case Unconvertible::kUnsafe:
-      text += "holds a blank, comma or backslash, or a character unsafe in a command line";
-      break;
-    case Unconvertible::kClimbs:
-      text += "holds a \"..\" component, which DOS names and the host can read differently";
-      break;
-    case Unconvertible::kNoDrive:
-      text += "no DOS drive maps this directory (set DOS_DRIVE_X to it or a parent)";
-      break;
-    case Unconvertible::kTooLong:
-      text += "its DOS path " + left_out.area.path + " has " +
-              std::to_string(left_out.area.path.size()) + " characters; the sweep takes at most 44";
-      break;
+std::string ShownPath(std::string_view path) {
+  constexpr std::size_t kLongest = 100;
+  constexpr std::size_t kKept = 48;
+  std::string shown = path.size() > kLongest ? std::string(path.substr(0, kKept)) + "..." +
+                                                   std::string(path.substr(path.size() - kKept))
+                                             : std::string(path);
+  for (char& c : shown) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      c = '?';
+    }
   }
-  return text;
+  return shown;
+}
+
+AreaListConverter::AreaListConverter(std::vector<DriveMapping> drives, const FrontAreas& front,
+                                     std::vector<std::string> skip, Write write, Warn warn)
+    : drives_(std::move(drives)),
+      skip_(std::move(skip)),
+      skip_used_(skip_.size(), false),
+      write_(std::move(write)),
+      warn_(std::move(warn)) {
+  for (const DriveMapping& drive : drives_) {
+    std::string real = RealPath(drive.root);
+    if (!real.empty()) {
+      real_roots_.push_back(real);
+    }
+  }
+  const std::optional<std::string>* given[] = {&front.netmail, &front.bad};
+  const std::string_view tags[] = {"NETMAIL", "BAD"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    fronts_[i].tag = tags[i];
+    if (*given[i]) {
+      fronts_[i].directory = FindDirectory(**given[i]);
+      fronts_[i].key = KeyOf(*fronts_[i].directory);
+    }
+  }
+}
+
+std::string AreaListConverter::KeyOf(const DiskDirectory& directory) const {
+  if (directory.identity) {
+    return std::to_string(directory.identity->first) + ":" +
+           std::to_string(directory.identity->second);
+  }
+  return "name:" + AsciiLower(directory.path);
+}
+
+bool AreaListConverter::LeadsOutside(const DiskDirectory& directory) const {
+  if (!directory.identity) {
+    return false;
+  }
+  for (const std::string& root : real_roots_) {
+    if (Below(directory.real_path, root)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AreaListConverter::IsSkipped(std::string_view rest) {
+  std::string tag = FirstWord(rest);
+  bool skipped = false;
+  for (std::size_t i = 0; i < skip_.size(); ++i) {
+    if (!tag.empty() && EqualIgnoringCase(tag, skip_[i])) {
+      skip_used_[i] = true;
+      skipped = true;
+    }
+  }
+  return skipped;
+}
+
+void AreaListConverter::LeaveOut(std::int64_t line, std::string_view host_dir,
+                                 const std::string& why) {
+  warn_(Where(line) + ShownPath(host_dir) + ": " + why + "; left out");
+}
+
+void AreaListConverter::NoteArea(std::int64_t line, std::string_view host_dir,
+                                 const std::string& path) {
+  if (first_slots_.size() < 2) {
+    first_slots_.push_back({line, std::string(host_dir), path});
+  }
+}
+
+void AreaListConverter::Area(std::int64_t line, std::string_view host_dir, std::string_view rest) {
+  rest = AfterBlanks(rest);
+  if (IsSkipped(rest)) {
+    return;
+  }
+  DosArea area = ToDosArea(host_dir, drives_);
+  if (area.problem) {
+    LeaveOut(line, host_dir, Describe(*area.problem, area));
+    return;
+  }
+  if (ReadsAsMore(rest)) {
+    LeaveOut(line, host_dir,
+             "the rest of its line holds \":\\\" or a control character, which the sweep would "
+             "read as more than this area");
+    return;
+  }
+  DiskDirectory directory = FindDirectory(host_dir);
+  if (LeadsOutside(directory)) {
+    LeaveOut(line, host_dir, Describe(Unconvertible::kOutsideDrives, area));
+    return;
+  }
+  std::string key = KeyOf(directory);
+  for (Front& front : fronts_) {
+    if (front.directory && key == front.key) {
+      if (front.rest) {
+        LeaveOut(line, host_dir,
+                 "the " + AsciiLower(front.tag) + " area again, which line " +
+                     std::to_string(front.line) + " gave already");
+      } else {
+        front.rest = std::string(rest);
+        front.line = line;
+      }
+      return;
+    }
+  }
+  if (list_.areas < kTableSlots) {
+    if (!seen_.insert(key).second) {
+      LeaveOut(line, host_dir, "the same directory as an area before it");
+      return;
+    }
+  }
+  if (!area_seen_) {
+    area_seen_ = true;
+    list_.front_at = written_;
+  }
+  std::string text = area.path + " " + std::string(rest) + "\r\n";
+  write_(text);
+  written_ += text.size();
+  ++list_.areas;
+  NoteArea(line, host_dir, area.path);
+}
+
+void AreaListConverter::Other(std::int64_t line, std::string_view text) {
+  if (ReadsAsMore(text)) {
+    warn_(Where(line) +
+          "holds \":\\\" or a control character but names no host directory, "
+          "which the sweep could read as an area or the list's end; left out");
+    return;
+  }
+  std::string out = std::string(text) + "\r\n";
+  write_(out);
+  written_ += out.size();
+}
+
+void AreaListConverter::TextLine(std::int64_t line, std::string_view text) {
+  std::string_view indented = AfterBlanks(text);
+  if (!indented.starts_with('/')) {
+    Other(line, text);
+    return;
+  }
+  std::size_t word_end = std::min(indented.find_first_of(kBlanks), indented.size());
+  std::string_view host_dir = indented.substr(0, word_end);
+  // Tossers write a directory as it is named, blanks and all: when the words
+  // up to a later blank name a directory, the line means that one.
+  for (std::size_t blank = indented.find_first_of(kBlanks, word_end + 1);
+       word_end < indented.size() && blank != std::string_view::npos;
+       blank = indented.find_first_of(kBlanks, blank + 1)) {
+    std::string longer(indented.substr(0, blank));
+    struct stat st {};
+    if (::stat(longer.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      LeaveOut(line, longer, Describe(Unconvertible::kBlank, {}));
+      return;
+    }
+  }
+  Area(line, host_dir, indented.substr(word_end));
+}
+
+ConvertedList AreaListConverter::Finish() {
+  if (!area_seen_) {
+    list_.front_at = written_;
+  }
+  std::vector<Slot> slots;
+  for (Front& front : fronts_) {
+    if (!front.directory) {
+      continue;
+    }
+    DosArea area = ToDosArea(front.directory->path, drives_);
+    if (!area.problem && LeadsOutside(*front.directory)) {
+      area.problem = Unconvertible::kOutsideDrives;
+    }
+    if (area.problem) {
+      LeaveOut(front.line, front.directory->path, Describe(*area.problem, area));
+      continue;
+    }
+    list_.front += area.path + " " + front.rest.value_or(std::string(front.tag)) + "\r\n";
+    slots.push_back({0, {}, {}});
+  }
+  std::int64_t in_table = std::ssize(slots) + list_.areas;
+  slots.insert(slots.end(), first_slots_.begin(), first_slots_.end());
+  std::string fix;
+  if (!fronts_[0].directory) {
+    fix = "--netmail DIR";
+  }
+  if (!fronts_[1].directory) {
+    fix += (fix.empty() ? "" : " and ") + std::string("--bad DIR");
+  }
+  fix = fix.empty() ? "the netmail or bad area given was left out"
+                    : "name the netmail and bad areas with " + fix + " to put them first";
+  for (std::size_t slot = 0; slot < std::min<std::size_t>(slots.size(), 2); ++slot) {
+    const Slot& s = slots[slot];
+    if (s.line != 0) {
+      warn_(Where(s.line) + ShownPath(s.host_dir) + " (" + ShownPath(s.path) + ") lands in slot " +
+            std::to_string(slot + 1) + ", which the sweep never cleans: " + fix);
+    }
+  }
+  if (in_table > kTableSlots) {
+    warn_(std::to_string(in_table - kTableSlots) + " areas past the " +
+          std::to_string(kTableSlots) + "th, which the sweep does not clean");
+  }
+  for (std::size_t i = 0; i < skip_.size(); ++i) {
+    if (!skip_used_[i]) {
+      warn_("--skip " + ShownPath(skip_[i]) + ": no area has this tag");
+    }
+  }
+  return list_;
 }

@@ -24,6 +24,10 @@ TEST(BrimareasOptionsTest, CommandLines) {
       {{"--version", "--help"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
       {{"-h", "--version"}, "-", "-", std::nullopt, std::nullopt, InfoRequest::kHelp},
       {{"--", "--version"}, "--version", "-", std::nullopt, std::nullopt, InfoRequest::kNone},
+      // Values joined to their options, as getopt_long takes them.
+      {{"-n/srv/net", "-b/srv/bad"}, "-", "-", "/srv/net", "/srv/bad", InfoRequest::kNone},
+      {{"--net=/n", "-bb"}, "-", "-", "/n", "b", InfoRequest::kNone},
+      {{"in", "-n", "-", "out"}, "in", "out", "-", std::nullopt, InfoRequest::kNone},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed = ParseAreasOptions(c.args);
@@ -36,6 +40,20 @@ TEST(BrimareasOptionsTest, CommandLines) {
   }
 }
 
+TEST(BrimareasOptionsTest, CrashmailAndSkip) {
+  ParsedOptions parsed =
+      ParseAreasOptions({"--skip", "TECH", "--crashmail=/n/p", "AREAS.BBS", "--skip=chat"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->crashmail, "/n/p");
+  EXPECT_EQ(parsed.options->skip, (std::vector<std::string>{"TECH", "chat"}));
+  EXPECT_EQ(parsed.options->input, "-");
+  EXPECT_EQ(parsed.options->output, "AREAS.BBS");
+  parsed = ParseAreasOptions({"in"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_FALSE(parsed.options->crashmail);
+  EXPECT_TRUE(parsed.options->skip.empty());
+}
+
 TEST(BrimareasOptionsTest, CommandLinesThatMakeNoSense) {
   struct Case {
     std::vector<std::string_view> args;
@@ -44,9 +62,13 @@ TEST(BrimareasOptionsTest, CommandLinesThatMakeNoSense) {
       {{"-x"}, "unknown option -x"},
       {{"--versions"}, "unknown option --versions"},
       {{"--netmails=/n"}, "unknown option --netmails=/n"},
-      {{"-n"}, "option -n needs a directory"},
+      {{"-n"}, "option --netmail needs a directory"},
       {{"--bad="}, "option --bad needs a directory"},
+      {{"-n", ""}, "option --netmail needs a directory"},
+      {{"--skip"}, "option --skip needs a value"},
+      {{"--crashmail"}, "option --crashmail needs a value"},
       {{"a", "b", "c"}, "too many operands: c"},
+      {{"--crashmail", "p", "a", "b"}, "too many operands: b"},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed = ParseAreasOptions(c.args);

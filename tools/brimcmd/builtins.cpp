@@ -10,12 +10,11 @@
 #include <charconv>
 #include <filesystem>
 #include <string>
+#include <variant>
 
 #include "dos/ascii_case.h"
 #include "platform/descriptors_posix.h"
 #include "tools/brimcmd/copy.h"
-#include "tools/brimcmd/names.h"
-#include "tools/brimcmd/output.h"
 
 namespace {
 
@@ -27,38 +26,58 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(start, text.find_last_not_of(" \t") - start + 1);
 }
 
-int SyntaxError() {
-  return Fail("The syntax of the command is incorrect.");
+BuiltinPlan Refused(Failure why, std::vector<std::string> paths = {}) {
+  return {std::move(paths), nullptr, std::move(why)};
 }
 
-int Copy(const Command& command, Session& session, int out) {
+BuiltinPlan Acts(std::vector<std::string> paths, Action action) {
+  return {std::move(paths), std::move(action), std::nullopt};
+}
+
+BuiltinPlan SyntaxError() {
+  return Refused(Refusal("The syntax of the command is incorrect."));
+}
+
+// The host file a command's one name leads to, or the plan of its refusal.
+std::variant<std::string, BuiltinPlan> OneFile(const Command& command, Names& names) {
+  if (command.words.size() != 2) {
+    return SyntaxError();
+  }
+  const std::string& name = command.words[1];
+  HostName host = names.File(name);
+  if (!host.status.Succeeded()) {
+    return Refused(Refusal(LookupFailure(host.status), name));
+  }
+  return host.path;
+}
+
+BuiltinPlan Copy(const Command& command, Names& names) {
   if (command.words.size() != 3) {
     return SyntaxError();
   }
-  return CopyOneFile(command.words[1], command.words[2], session, out);
+  return PlanCopy(command.words[1], command.words[2], names);
 }
 
-int Echo(const Command& command, Session& session, int out) {
-  if (session.dry_run) {
-    return 0;
-  }
-  std::string_view text = TrimBlanks(command.text);
-  std::string upper = AsciiUpper(text);
-  if (text.empty()) {
-    WriteAll(out, session.echo ? "ECHO is on.\n" : "ECHO is off.\n");
-  } else if (upper == "ON" || upper == "OFF") {
-    session.echo = upper == "ON";
-  } else {
-    WriteAll(out, command.text + "\n");
-  }
-  return 0;
+BuiltinPlan Echo(const Command& command, Names& /*names*/) {
+  return Acts({}, [text = command.text](Session& session, int out) {
+    std::string_view trimmed = TrimBlanks(text);
+    std::string upper = AsciiUpper(trimmed);
+    if (trimmed.empty()) {
+      WriteAll(out, session.echo ? "ECHO is on.\n" : "ECHO is off.\n");
+    } else if (upper == "ON" || upper == "OFF") {
+      session.echo = upper == "ON";
+    } else {
+      WriteAll(out, text + "\n");
+    }
+    return Outcome{};
+  });
 }
 
-int Remark(const Command& /*command*/, Session& /*session*/, int /*out*/) {
-  return 0;
+BuiltinPlan Remark(const Command& /*command*/, Names& /*names*/) {
+  return Acts({}, [](Session& /*session*/, int /*out*/) { return Outcome{}; });
 }
 
-int Exit(const Command& command, Session& session, int /*out*/) {
+BuiltinPlan Exit(const Command& command, Names& /*names*/) {
   int status = 0;
   if (command.words.size() > 1) {
     const std::string& word = command.words[1];
@@ -66,133 +85,122 @@ int Exit(const Command& command, Session& session, int /*out*/) {
       status = 0;
     }
   }
-  session.exit_status = status;
-  return status;
+  return Acts({}, [status](Session& session, int /*out*/) {
+    session.exit_status = status;
+    return Outcome{status, std::nullopt};
+  });
 }
 
-int ChangeDirectory(const Command& command, Session& session, int out) {
+BuiltinPlan ChangeDirectory(const Command& command, Names& names) {
   if (command.words.size() == 1) {
-    std::error_code error;
-    WriteAll(out, std::filesystem::current_path(error).string() + "\n");
-    return 0;
+    return Acts({}, [](Session& /*session*/, int out) {
+      std::error_code error;
+      WriteAll(out, std::filesystem::current_path(error).string() + "\n");
+      return Outcome{};
+    });
   }
   if (command.words.size() > 2) {
     return SyntaxError();
   }
   const std::string& name = command.words[1];
-  HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
-  if (host.status.Succeeded()) {
-    TraceWord(session.trace, host.path);
+  HostName host = names.File(name);
+  if (!host.status.Succeeded()) {
+    return Refused(Refusal("Invalid directory", name));
   }
-  if (!host.status.Succeeded() || ::chdir(host.path.c_str()) != 0) {
-    return Fail("Invalid directory", name);
-  }
-  return 0;
+  return Acts({host.path}, [name, path = host.path](Session& /*session*/, int /*out*/) {
+    return ::chdir(path.c_str()) == 0 ? Outcome{}
+                                      : Outcome::Failed(Refusal("Invalid directory", name, path));
+  });
 }
 
 // There is one current directory, not one per drive: a directory on the drive
 // stays current, as DOS keeps the drive's own; else the drive's root becomes it.
-int ChangeDrive(const Command& command, Session& session, int /*out*/) {
+BuiltinPlan ChangeDrive(const Command& command, Names& names) {
   if (command.words.size() > 1) {
     return SyntaxError();
   }
-  HostName root =
-      ResolveDosName(command.words.front(), session.environment, CaseChoicesOf(session.trace));
+  HostName root = names.File(command.words.front());
   if (!root.status.Succeeded()) {
-    return Fail("Invalid drive");
+    return Refused(Refusal("Invalid drive"));
   }
-  TraceWord(session.trace, root.path);
-  std::error_code error;
-  std::filesystem::path current = std::filesystem::current_path(error);
-  std::filesystem::path top = std::filesystem::canonical(root.path, error);
-  if (!error &&
-      std::mismatch(top.begin(), top.end(), current.begin(), current.end()).first == top.end()) {
-    return 0;
-  }
-  if (::chdir(root.path.c_str()) != 0) {
-    return Fail("Invalid drive");
-  }
-  return 0;
+  return Acts({root.path}, [path = root.path](Session& /*session*/, int /*out*/) {
+    std::error_code error;
+    std::filesystem::path current = std::filesystem::current_path(error);
+    std::filesystem::path top = std::filesystem::canonical(path, error);
+    if (!error &&
+        std::mismatch(top.begin(), top.end(), current.begin(), current.end()).first == top.end()) {
+      return Outcome{};
+    }
+    return ::chdir(path.c_str()) == 0 ? Outcome{} : Outcome::Failed(Refusal("Invalid drive", path));
+  });
 }
 
-int Delete(const Command& command, Session& session, int /*out*/) {
-  if (command.words.size() != 2) {
-    return SyntaxError();
+BuiltinPlan Delete(const Command& command, Names& names) {
+  if (command.words.size() == 2 && IsNullDevice(command.words[1])) {
+    return Refused(Refusal("Access denied", command.words[1]));
+  }
+  auto file = OneFile(command, names);
+  if (auto* refused = std::get_if<BuiltinPlan>(&file)) {
+    return std::move(*refused);
   }
   const std::string& name = command.words[1];
-  if (IsNullDevice(name)) {
-    return Fail("Access denied", name);
-  }
-  HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
-  if (!host.status.Succeeded()) {
-    return Fail(LookupFailure(host.status), name);
-  }
-  TraceWord(session.trace, host.path);
+  const std::string& path = std::get<std::string>(file);
   struct stat st {};
-  if (::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return Fail("Cannot delete a directory", name);
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return Refused(Refusal("Cannot delete a directory", name, path), {path});
   }
-  if (session.dry_run) {
-    return 0;
-  }
-  if (::unlink(host.path.c_str()) != 0) {
-    return FailErrno("Cannot delete", name, errno);
-  }
-  return 0;
+  return Acts({path}, [name, path](Session& /*session*/, int /*out*/) {
+    return ::unlink(path.c_str()) == 0
+               ? Outcome{}
+               : Outcome::Failed(HostError("Cannot delete", name, path, errno));
+  });
 }
 
-int Type(const Command& command, Session& session, int out) {
-  if (command.words.size() != 2) {
-    return SyntaxError();
+BuiltinPlan Type(const Command& command, Names& names) {
+  auto file = OneFile(command, names);
+  if (auto* refused = std::get_if<BuiltinPlan>(&file)) {
+    return std::move(*refused);
   }
   const std::string& name = command.words[1];
-  HostName host = HostFile(name, session.environment, false, CaseChoicesOf(session.trace));
-  if (!host.status.Succeeded()) {
-    return Fail(LookupFailure(host.status), name);
-  }
-  TraceWord(session.trace, host.path);
-  if (session.dry_run) {
-    return 0;
-  }
-  int in = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    return FailErrno("Cannot read", name, errno);
-  }
-  bool reading = false;
-  int err = Transfer(in, out, &reading);
-  ::close(in);
-  // Output that cannot be written, a pipe whose reader has gone, is no
-  // failure of the file.
-  return err != 0 && reading ? FailErrno("Cannot read", name, err) : 0;
+  const std::string& path = std::get<std::string>(file);
+  return Acts({path}, [name, path](Session& /*session*/, int out) {
+    Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) {
+      return Outcome::Failed(HostError("Cannot read", name, path, errno));
+    }
+    bool reading = false;
+    int err = Transfer(in.Get(), out, &reading);
+    // Output that cannot be written, a pipe whose reader has gone, is
+    // no failure of the file.
+    return err != 0 && reading ? Outcome::Failed(HostError("Cannot read", name, path, err))
+                               : Outcome{};
+  });
 }
 
-struct NamedBuiltin {
-  std::string_view name;
-  Builtin run;
-};
-
-constexpr std::array<NamedBuiltin, 9> kBuiltins = {{
+constexpr std::array<BuiltinCommand, 9> kBuiltins = {{
     {"COPY", Copy},
     {"ECHO", Echo},
     {"REM", Remark},
-    {"EXIT", Exit},
-    {"CD", ChangeDirectory},
-    {"CHDIR", ChangeDirectory},
+    {"EXIT", Exit, true},
+    {"CD", ChangeDirectory, true},
+    {"CHDIR", ChangeDirectory, true},
     {"DEL", Delete},
     {"ERASE", Delete},
     {"TYPE", Type},
 }};
 
+constexpr BuiltinCommand kDrive = {"X:", ChangeDrive, true};
+
 }  // namespace
 
-Builtin FindBuiltin(std::string_view name) {
+const BuiltinCommand* FindBuiltin(std::string_view name) {
   if (IsDriveAlone(name)) {
-    return ChangeDrive;
+    return &kDrive;
   }
   std::string upper = AsciiUpper(name);
-  for (const NamedBuiltin& builtin : kBuiltins) {
+  for (const BuiltinCommand& builtin : kBuiltins) {
     if (upper == builtin.name) {
-      return builtin.run;
+      return &builtin;
     }
   }
   return nullptr;

@@ -1,45 +1,47 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/environment.h"
 #include "tools/brimcmd/line.h"
-#include "tools/brimcmd/trace.h"
+#include "tools/brimcmd/names.h"
+#include "tools/brimcmd/output.h"
+#include "tools/brimcmd/session.h"
 
-/// What the interpreter keeps from one command to the next.
-struct Session {
-  /// The environment of every program it starts, and the drive mapping of
-  /// its file names.
-  Environment environment;
-  /// ECHO ON or OFF: whether the prompt is shown.
-  bool echo = true;
-  /// Set by EXIT: the status to end with.
-  std::optional<int> exit_status;
-  /// BRIMCMD_LOG: the host file each command line is logged to (see
-  /// FormatLogLine), made absolute at start; empty for none.
-  std::string log;
-  /// BRIMCMD_DRY_RUN=1: every name is resolved and what would run is
-  /// reported, to the log or else to standard error; nothing is started,
-  /// written or removed. CD, a drive change and EXIT still act, as they
-  /// change only the interpreter.
-  bool dry_run = false;
-  /// What the command line being carried out comes to, while it is logged or
-  /// planned; nullptr otherwise.
-  LineTrace* trace = nullptr;
+/// What a built-in command does once its names are found: acts, on the
+/// session or the disk, writing its output to `out`.
+using Action = std::function<Outcome(Session& session, int out)>;
+
+/// A built-in command with its names found: the host paths it works on, and
+/// either its action or why it cannot be carried out.
+struct BuiltinPlan {
+  std::vector<std::string> paths;
+  Action action;
+  std::optional<Failure> failure;
 };
 
-/// A built-in command: carries out `command` (its first word the command's
-/// name), writing its output to `out` and its complaints to standard error,
-/// and gives its status: 0, or kCommandFailed. It adds the host paths it
-/// works on to the session's trace, and in a dry run stops short of acting.
-using Builtin = int (*)(const Command& command, Session& session, int out);
+/// A built-in command: finds the names of `command` (its first word the
+/// command's name) through `names`, makes the checks that only look, and
+/// gives its plan. It neither writes nor changes anything: its action does.
+using Builtin = BuiltinPlan (*)(const Command& command, Names& names);
+
+/// One built-in command.
+struct BuiltinCommand {
+  /// Its name in upper case.
+  std::string_view name;
+  Builtin plan;
+  /// Set for a command that changes nothing but the interpreter, which a dry
+  /// run therefore still carries out when it stands alone on its line.
+  bool acts_in_dry_run = false;
+};
 
 /// The built-in command that `name` names, in any letter case, or nullptr
 /// when it names none:
 ///
-/// - COPY source destination: see CopyOneFile.
+/// - COPY source destination: see PlanCopy.
 /// - ECHO text: writes the text; ECHO alone tells whether echo is on; ECHO ON
 ///   and ECHO OFF switch it.
 /// - REM: nothing.
@@ -52,4 +54,6 @@ using Builtin = int (*)(const Command& command, Session& session, int out);
 /// - X: (a drive alone): makes the drive current. With one current directory
 ///   for all drives, a directory on that drive stays current; otherwise the
 ///   drive's root becomes current.
-Builtin FindBuiltin(std::string_view name);
+///
+/// CD, CHDIR, EXIT and a drive act in a dry run.
+const BuiltinCommand* FindBuiltin(std::string_view name);

@@ -9,135 +9,148 @@
 #include <string>
 
 #include "platform/descriptors_posix.h"
-#include "tools/brimcmd/names.h"
-#include "tools/brimcmd/output.h"
 
 namespace {
 
-// Writes the source's contents beside `target` and puts them in its place.
-// Gives 0, or the status of the failure after saying what failed.
-int Replace(int in, std::string_view source, const std::string& target,
-            std::string_view destination) {
-  bool reading = false;
-  Replacement done = ReplaceFile(target, [&](int out) { return Transfer(in, out, &reading); });
-  if (done.no_temporary) {
-    return FailErrno("Cannot write to the directory of", destination, done.error);
+// Where the copy goes: the null device, the command's output, or a file.
+enum class Sink { kNull, kOutput, kFile };
+
+// The names of one copy: as written, and the host paths they lead to.
+struct CopyNames {
+  std::string source;
+  std::string from;
+  std::string destination;
+  std::string target;
+  Sink sink = Sink::kFile;
+};
+
+// Only a plain file is copied, or the null device, which gives nothing: a
+// FIFO would hold the copy until a writer came, and a device such as
+// /dev/zero would fill the disk.
+std::optional<Failure> SourceRefusal(const struct stat& st, const CopyNames& names) {
+  if (S_ISDIR(st.st_mode)) {
+    return Refusal("Cannot copy a directory", names.source, names.from);
   }
-  if (done.error != 0) {
-    return reading ? FailErrno("Cannot read", source, done.error)
-                   : FailErrno("Cannot write", destination, done.error);
+  if (!S_ISREG(st.st_mode) && !IsNullDevice(names.source)) {
+    return Refusal("Cannot copy what is not a file", names.source, names.from);
   }
-  return 0;
+  return std::nullopt;
 }
 
-// Opens the source for reading. Only a plain file is copied, or the null
-// device, which gives nothing: a FIFO would hold the copy until a writer
-// came, and a device such as /dev/zero would fill the disk. Opened without
-// waiting, then judged by what was opened. Gives the descriptor, or -1 after
-// saying why.
-int OpenSource(std::string_view source, const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    FailErrno("Cannot read", source, errno);
-    return -1;
+std::optional<Failure> DestinationRefusal(Replacing how, const CopyNames& names) {
+  if (how == Replacing::kReadOnly) {
+    // A read-only file is kept, as DOS keeps it.
+    return Refusal("Access denied", names.destination, names.target);
   }
-  Descriptor in(fd);
+  if (how == Replacing::kNotAFile) {
+    return Refusal("Cannot replace what is not a file", names.destination, names.target);
+  }
+  return std::nullopt;
+}
+
+Failure TransferFailure(int err, bool reading, const CopyNames& names) {
+  return reading ? HostError("Cannot read", names.source, names.from, err)
+                 : HostError("Cannot write", names.destination, names.target, err);
+}
+
+// Opened without waiting, then judged by what was opened, not by the name.
+// It stays non-blocking: a regular file never waits anyway, and one that
+// would, such as /proc/kmsg, fails at once instead of holding the copy up
+// for ever.
+Outcome Copy(const CopyNames& names, int out) {
+  Descriptor in(::open(names.from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    FailErrno("Cannot read", source, errno);
-    return -1;
+  if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0) {
+    return Outcome::Failed(HostError("Cannot read", names.source, names.from, errno));
   }
-  if (S_ISDIR(st.st_mode)) {
-    Fail("Cannot copy a directory", source);
-    return -1;
+  if (std::optional<Failure> refused = SourceRefusal(st, names)) {
+    return Outcome::Failed(*refused);
   }
-  if (!S_ISREG(st.st_mode) && !IsNullDevice(source)) {
-    Fail("Cannot copy what is not a file", source);
-    return -1;
+  bool reading = false;
+  int err = 0;
+  if (names.sink == Sink::kFile) {
+    Replacement done =
+        ReplaceFile(names.target, [&](int fd) { return Transfer(in.Get(), fd, &reading); });
+    if (std::optional<Failure> refused = DestinationRefusal(done.how, names)) {
+      return Outcome::Failed(*refused);
+    }
+    if (done.no_temporary) {
+      return Outcome::Failed(HostError("Cannot write to the directory of", names.destination,
+                                       names.target, done.error));
+    }
+    err = done.error;
+  } else if (names.sink == Sink::kOutput) {
+    err = Transfer(in.Get(), out, &reading);
+  } else {
+    Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    err = null.Get() < 0 ? errno : Transfer(in.Get(), null.Get(), &reading);
   }
-  // Reads block again: a plain file never waits, and the null device ends.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return in.Release();
+  if (err != 0) {
+    return Outcome::Failed(TransferFailure(err, reading, names));
+  }
+  WriteAll(out, "        1 file(s) copied.\n");
+  return {};
 }
 
 }  // namespace
 
-int CopyOneFile(std::string_view source, std::string_view destination, Session& session, int out) {
-  const Environment& environment = session.environment;
-  std::vector<CaseChoice>* choices = CaseChoicesOf(session.trace);
-  HostName from = HostFile(source, environment, false, choices);
+BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Names& names) {
+  BuiltinPlan plan;
+  CopyNames copy{std::string(source), {}, std::string(destination), {}};
+  HostName from = names.File(source);
   if (!from.status.Succeeded()) {
-    return Fail(LookupFailure(from.status), source);
+    plan.failure = Refusal(LookupFailure(from.status), source);
+    return plan;
   }
-  TraceWord(session.trace, from.path);
-  Descriptor in(OpenSource(source, from.path));
-  if (in.Get() < 0) {
-    return kCommandFailed;
+  copy.from = from.path;
+  plan.paths.push_back(copy.from);
+  struct stat from_st {};
+  if (::stat(copy.from.c_str(), &from_st) != 0) {
+    plan.failure = HostError("Cannot read", source, copy.from, errno);
+    return plan;
+  }
+  if ((plan.failure = SourceRefusal(from_st, copy))) {
+    return plan;
   }
 
-  int status = 0;
-  if (IsNullDevice(destination)) {
-    TraceWord(session.trace, "/dev/null");
-    if (session.dry_run) {
-      return 0;
-    }
-    Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (null.Get() < 0) {
-      return FailErrno("Cannot write", destination, errno);
-    }
-    bool reading = false;
-    if (int err = Transfer(in.Get(), null.Get(), &reading); err != 0) {
-      return reading ? FailErrno("Cannot read", source, err)
-                     : FailErrno("Cannot write", destination, err);
-    }
-  } else {
-    HostName to = HostFile(destination, environment, true, choices);
+  HostName to = names.NewFile(destination);
+  if (!to.status.Succeeded()) {
+    plan.failure = Refusal(LookupFailure(to.status), destination);
+    return plan;
+  }
+  copy.target = to.path;
+  // The destination itself is looked at, never what a link there leads to:
+  // a link is replaced by the new file like any other name, so no link
+  // planted in an area can make the copy write outside it. Only a name that
+  // says it is a directory ("C:", "C:\", "C:\MSGS\") follows a link there.
+  struct stat to_st {};
+  bool directory_form =
+      IsDriveAlone(destination) || destination.ends_with('\\') || destination.ends_with('/');
+  int found =
+      directory_form ? ::stat(copy.target.c_str(), &to_st) : ::lstat(copy.target.c_str(), &to_st);
+  if (found == 0 && S_ISDIR(to_st.st_mode)) {
+    to = names.NewFileIn(copy.target, std::filesystem::path(copy.from).filename().string());
     if (!to.status.Succeeded()) {
-      return Fail(LookupFailure(to.status), destination);
+      plan.failure = Refusal(LookupFailure(to.status), destination);
+      return plan;
     }
-    // The destination itself is looked at, never what a link there leads to:
-    // a link is replaced by the new file like any other name, so no link
-    // planted in an area can make the copy write outside it. Only a name that
-    // says it is a directory ("C:", "C:\", "C:\MSGS\") follows a link there.
-    std::string target = to.path;
-    struct stat to_st {};
-    bool directory_form =
-        IsDriveAlone(destination) || destination.ends_with('\\') || destination.ends_with('/');
-    int found = directory_form ? ::stat(target.c_str(), &to_st) : ::lstat(target.c_str(), &to_st);
-    if (found == 0 && S_ISDIR(to_st.st_mode)) {
-      std::string leaf = std::filesystem::path(from.path).filename().string();
-      // "./" keeps a relative directory from reading as a drive ("a:b").
-      std::string inside = (target.starts_with('/') ? "" : "./") + target + "/" + leaf;
-      to = ResolveDosNameToCreate(inside, environment, choices);
-      if (!to.status.Succeeded()) {
-        return Fail(LookupFailure(to.status), destination);
-      }
-      target = to.path;
-    }
-    if (::lstat(target.c_str(), &to_st) == 0 && !S_ISLNK(to_st.st_mode)) {
-      if (!S_ISREG(to_st.st_mode)) {
-        return Fail("Cannot replace what is not a file", destination);
-      }
-      struct stat from_st {};
-      if (::fstat(in.Get(), &from_st) == 0 && to_st.st_dev == from_st.st_dev &&
-          to_st.st_ino == from_st.st_ino) {
-        return Fail("File cannot be copied onto itself", destination);
-      }
-      // A read-only file is kept, as DOS keeps it. Without any write bit it
-      // is read-only also for root, whom the kernel would let write it.
-      if ((to_st.st_mode & 0222) == 0 ||
-          ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        return Fail("Access denied", destination);
-      }
-    }
-    TraceWord(session.trace, target);
-    if (session.dry_run) {
-      return 0;
-    }
-    status = Replace(in.Get(), source, target, destination);
+    copy.target = to.path;
   }
-  if (status == 0) {
-    WriteAll(out, "        1 file(s) copied.\n");
+  plan.paths.push_back(copy.target);
+  if (IsNullDevice(destination)) {
+    copy.sink = Sink::kNull;
+  } else if (copy.target == "/dev/stdout") {
+    copy.sink = Sink::kOutput;
+  } else {
+    if (::lstat(copy.target.c_str(), &to_st) == 0 && to_st.st_dev == from_st.st_dev &&
+        to_st.st_ino == from_st.st_ino) {
+      plan.failure = Refusal("File cannot be copied onto itself", destination, copy.target);
+      return plan;
+    }
+    if ((plan.failure = DestinationRefusal(HowReplaced(copy.target), copy))) {
+      return plan;
+    }
   }
-  return status;
+  plan.action = [copy](Session& /*session*/, int out) { return Copy(copy, out); };
+  return plan;
 }

@@ -5,15 +5,20 @@
 #include "tools/brimcmd/builtins.h"
 
 /// COPY of one file: `source` to `destination`, both DOS-style names found
-/// through the DOS-name mapping (a new file keeps its name as written). The
-/// destination is a file, which is replaced, or a directory, which receives
-/// the file under the source's name; the null device takes the contents and
-/// keeps nothing. The new contents go to a temporary file in the destination's
-/// directory, are flushed to the disk and renamed over the old file, which
-/// therefore stays whole until the new one is complete. The rename is not
-/// flushed: after a crash the file may be the old one, never a part of the
-/// new one. A replaced file keeps its permissions. On success writes
-/// "        1 file(s) copied." to `out` and gives 0; on failure tells why on
-/// standard error and gives 1. The host paths read and written go to the
-/// session's trace; in a dry run every check is made and nothing written.
-int CopyOneFile(std::string_view source, std::string_view destination, Session& session, int out);
+/// through `names` (a new file keeps its name as written). The source must be
+/// a regular file, or the null device, which gives nothing. The destination
+/// is:
+///
+/// - the null device, which takes the contents and keeps nothing;
+/// - /dev/stdout, which is the command's output;
+/// - a directory, which receives the file under the source's name;
+/// - an existing character device or FIFO, which is written in place;
+/// - else a file, which is replaced whole (see ReplaceFile) and keeps its
+///   permissions. A link there is replaced itself, never written through; a
+///   link to what is neither a file nor a directory is refused, as is a
+///   file without write permission ("Access denied").
+///
+/// On success writes "        1 file(s) copied." to the output and gives 0;
+/// on failure gives why. The plan's paths are the host paths read and
+/// written.
+BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Names& names);

@@ -12,9 +12,8 @@
 
 #include "platform/descriptors_posix.h"
 #include "platform/spawn_posix.h"
-#include "tools/brimcmd/lookup.h"
-#include "tools/brimcmd/names.h"
-#include "tools/brimcmd/output.h"
+#include "tools/brimcmd/plan.h"
+#include "tools/brimcmd/report.h"
 
 namespace {
 
@@ -31,134 +30,63 @@ class Streams {
   Streams(const Streams&) = delete;
   Streams& operator=(const Streams&) = delete;
 
-  // Opens the command's redirections in place of the given descriptors;
-  // false, after saying why, when one cannot be opened. In a dry run they are
-  // only found.
-  bool Redirect(const Command& command, Session& session) {
-    if (!command.input.empty() && !Open(command.input, O_RDONLY, "<", session, &in_)) {
-      return false;
+  // Opens the step's redirections in place of the given descriptors; why,
+  // when one cannot be opened.
+  std::optional<Failure> Redirect(const Step& step) {
+    for (const Redirection& redirection : step.redirections) {
+      bool input = redirection.op == "<";
+      int flags =
+          input ? O_RDONLY : O_WRONLY | O_CREAT | (redirection.op == ">>" ? O_APPEND : O_TRUNC);
+      int opened = ::open(redirection.host.c_str(), flags | O_CLOEXEC, 0666);
+      if (opened < 0) {
+        return HostError("Cannot open", redirection.name, redirection.host, errno);
+      }
+      opened_.push_back(opened);
+      (input ? in_ : out_) = opened;
+      (input ? in_redirected_ : out_redirected_) = true;
     }
-    int mode = O_WRONLY | O_CREAT | (command.append ? O_APPEND : O_TRUNC);
-    return command.output.empty() ||
-           Open(command.output, mode, command.append ? ">>" : ">", session, &out_);
+    return std::nullopt;
   }
 
   // Takes ownership of a descriptor made for this command (a pipe's end).
   void Own(int fd) { opened_.push_back(fd); }
 
-  int In() const { return in_; }
   int Out() const { return out_; }
 
- private:
-  bool Open(const std::string& name, int flags, std::string_view op, Session& session, int* fd) {
-    HostName host = HostFile(name, session.environment, op != "<", CaseChoicesOf(session.trace));
-    if (!host.status.Succeeded()) {
-      Complain(LookupFailure(host.status), name);
-      return false;
-    }
-    TraceRedirection(session.trace, op, host.path);
-    if (session.dry_run) {
-      return true;
-    }
-    int opened = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666);
-    if (opened < 0) {
-      FailErrno("Cannot open", name, errno);
-      return false;
-    }
-    opened_.push_back(opened);
-    *fd = opened;
-    return true;
+  // The streams of a program started with them. A redirection may have been
+  // opened onto descriptor 0 or 1 itself when the interpreter was started
+  // with it closed, and is close-on-exec like every descriptor the
+  // interpreter opens: so what counts is whether the stream was redirected.
+  ChildStreams ForProgram() const {
+    return {in_redirected_ || in_ != STDIN_FILENO ? in_ : -1,
+            out_redirected_ || out_ != STDOUT_FILENO ? out_ : -1};
   }
 
+ private:
   int in_;
   int out_;
+  bool in_redirected_ = false;
+  bool out_redirected_ = false;
   std::vector<int> opened_;
 };
 
-// A command naming a program, ready to start: the program file and the
-// arguments, DOS paths among them turned into host paths.
-struct Invocation {
-  std::string program;
-  std::vector<std::string> arguments;
+// What carrying out a line came to: its status, and what could not be done.
+struct LineOutcome {
+  int status = 0;
+  std::vector<Failure> failures;
+
+  // Takes a command's outcome in, telling the operator of its failure.
+  int Note(Outcome outcome) {
+    if (outcome.failure) {
+      Complain(*outcome.failure);
+      failures.push_back(std::move(*outcome.failure));
+    }
+    return outcome.status;
+  }
 };
 
-// nullopt, after saying so, when the command names no program.
-std::optional<Invocation> Prepare(const Command& command, Session& session) {
-  const std::string& word = command.words.front();
-  std::vector<CaseChoice>* choices = CaseChoicesOf(session.trace);
-  std::optional<std::string> program = FindProgram(word, session.environment, choices);
-  if (!program) {
-    TraceWord(session.trace, word);
-    TraceNotFound(session.trace);
-    Complain("Bad command or file name");
-    return std::nullopt;
-  }
-  TraceWord(session.trace, *program);
-  Invocation invocation{std::move(*program), {word}};
-  for (std::size_t i = 1; i < command.words.size(); ++i) {
-    invocation.arguments.push_back(HostArgument(command.words[i], session.environment, choices));
-    TraceWord(session.trace, invocation.arguments.back());
-  }
-  return invocation;
-}
-
-int CannotRun(const Command& command, int err) {
-  return FailErrno("Cannot run", command.words.front(), err);
-}
-
-// Whether the program's standard input, or output, is redirected: a pipe's
-// end or a file instead of the interpreter's own. A redirection may have been
-// opened onto descriptor 0 or 1 itself when the interpreter was started with
-// it closed, and is close-on-exec like every descriptor the interpreter opens.
-bool InputIsRedirected(const Command& command, const Streams& streams) {
-  return streams.In() != STDIN_FILENO || !command.input.empty();
-}
-bool OutputIsRedirected(const Command& command, const Streams& streams) {
-  return streams.Out() != STDOUT_FILENO || !command.output.empty();
-}
-
-ChildStreams StreamsOfProgram(const Command& command, const Streams& streams) {
-  return {InputIsRedirected(command, streams) ? streams.In() : -1,
-          OutputIsRedirected(command, streams) ? streams.Out() : -1};
-}
-
-// Starts the program a command names; its process id, or -1 after saying why
-// it could not be started.
-pid_t StartProgram(const Command& command, const Streams& streams, Session& session) {
-  std::optional<Invocation> invocation = Prepare(command, session);
-  if (!invocation) {
-    return -1;
-  }
-  pid_t pid = 0;
-  int err = SpawnProgram(invocation->program, std::move(invocation->arguments), session.environment,
-                         StreamsOfProgram(command, streams), &pid);
-  if (err != 0) {
-    CannotRun(command, err);
-    return -1;
-  }
-  return pid;
-}
-
-// Carries out a command naming a program by replacing the interpreter with
-// it, as a shell does with its last command: one process start fewer, and
-// whoever started the interpreter sees the program's own end. Every
-// descriptor the interpreter opened closes on exec, it catches and blocks no
-// signal, so the program starts as it would have from the interpreter's
-// parent. Returns only when the program could not be started.
-int ExecProgram(const Command& command, Session& session) {
-  Streams streams(STDIN_FILENO, STDOUT_FILENO);
-  if (!streams.Redirect(command, session)) {
-    return kCommandFailed;
-  }
-  std::optional<Invocation> invocation = Prepare(command, session);
-  if (!invocation) {
-    return kCommandFailed;
-  }
-  int err = ExecProgram(invocation->program, std::move(invocation->arguments), session.environment,
-                        StreamsOfProgram(command, streams));
-  // Standard error is never redirected, so the complaint still reaches the
-  // operator.
-  return CannotRun(command, err);
+Failure CannotRun(const Step& step, int err) {
+  return HostError("Cannot run", step.word, step.program, err);
 }
 
 int Wait(pid_t pid) {
@@ -166,78 +94,63 @@ int Wait(pid_t pid) {
   return status < 0 ? kCommandFailed : status;
 }
 
-int RunAlone(const Command& command, Session& session) {
-  TraceCommand(session.trace);
+Outcome RunAlone(const Step& step, Session& session) {
+  if (step.failure) {
+    return Outcome::Failed(*step.failure);
+  }
   Streams streams(STDIN_FILENO, STDOUT_FILENO);
-  if (!streams.Redirect(command, session)) {
-    return kCommandFailed;
+  if (std::optional<Failure> failure = streams.Redirect(step)) {
+    return Outcome::Failed(*failure);
   }
-  if (command.words.empty()) {
-    return 0;
+  if (step.action) {
+    return step.action(session, streams.Out());
   }
-  if (Builtin builtin = FindBuiltin(command.words.front())) {
-    TraceWord(session.trace, command.words.front());
-    return builtin(command, session, streams.Out());
+  if (step.program.empty()) {
+    return {};
   }
-  if (session.dry_run) {
-    return Prepare(command, session) ? 0 : kCommandFailed;
-  }
-  pid_t pid = StartProgram(command, streams, session);
-  return pid < 0 ? kCommandFailed : Wait(pid);
+  pid_t pid = 0;
+  int err =
+      SpawnProgram(step.program, step.arguments, session.environment, streams.ForProgram(), &pid);
+  return err != 0 ? Outcome::Failed(CannotRun(step, err)) : Outcome{Wait(pid), std::nullopt};
 }
 
-// Starts one command of a pipe; its process id, or -1 when it could not be
-// started (its status is then 1).
-pid_t StartInPipe(const Command& command, const Streams& streams, Session& session) {
-  Builtin builtin = FindBuiltin(command.words.front());
-  if (builtin == nullptr) {
-    return StartProgram(command, streams, session);
-  }
-  // What the built-in finds happens in its own process: the trace gets its
-  // name alone.
-  TraceWord(session.trace, command.words.front());
-  pid_t pid = ForkChild([&] { return builtin(command, session, streams.Out()); });
-  if (pid < 0) {
-    CannotRun(command, errno);
+// Starts one command of a pipe with its streams; its process id, or -1 with
+// `*failure` set when it could not be started.
+pid_t StartInPipe(const Step& step, const Streams& streams, Session& session,
+                  std::optional<Failure>* failure) {
+  pid_t pid = -1;
+  if (step.action) {
+    // The built-in acts in a process of its own, which tells its own failure.
+    pid = ForkChild([&] {
+      Outcome outcome = step.action(session, streams.Out());
+      if (outcome.failure) {
+        Complain(*outcome.failure);
+      }
+      return outcome.status;
+    });
+    if (pid < 0) {
+      *failure = CannotRun(step, errno);
+    }
+  } else if (int err = SpawnProgram(step.program, step.arguments, session.environment,
+                                    streams.ForProgram(), &pid);
+             err != 0) {
+    *failure = CannotRun(step, err);
+    pid = -1;
   }
   return pid;
 }
 
-// A dry run of a pipe: each command found, as it would be started, with
-// neither a pipe nor a process made.
-int PlanPipe(const std::vector<Command>& commands, Session& session) {
-  int status = 0;
-  for (const Command& command : commands) {
-    TraceCommand(session.trace);
-    Streams streams(STDIN_FILENO, STDOUT_FILENO);
-    status = kCommandFailed;
-    if (!streams.Redirect(command, session)) {
-      continue;
-    }
-    if (FindBuiltin(command.words.front()) != nullptr) {
-      TraceWord(session.trace, command.words.front());
-      status = 0;
-    } else if (Prepare(command, session)) {
-      status = 0;
-    }
-  }
-  return status;
-}
-
-int RunPipe(const std::vector<Command>& commands, Session& session) {
-  if (session.dry_run) {
-    return PlanPipe(commands, session);
-  }
-  std::vector<pid_t> pids(commands.size(), -1);
+void RunPipe(const std::vector<Step>& steps, Session& session, LineOutcome& outcome) {
+  std::vector<pid_t> pids(steps.size(), -1);
   int next_in = STDIN_FILENO;
-  for (std::size_t i = 0; i < commands.size(); ++i) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
     int in = next_in;
     int out = STDOUT_FILENO;
     next_in = STDIN_FILENO;
-    if (i + 1 < commands.size()) {
+    if (i + 1 < steps.size()) {
       int ends[2] = {-1, -1};
       if (!MakePipe(ends)) {
-        FailErrno("Cannot make a pipe", {}, errno);
+        outcome.Note(Outcome::Failed(HostError("Cannot make a pipe", {}, {}, errno)));
         if (in != STDIN_FILENO) {
           ::close(in);
         }
@@ -255,79 +168,112 @@ int RunPipe(const std::vector<Command>& commands, Session& session) {
     if (out != STDOUT_FILENO) {
       streams.Own(out);
     }
-    TraceCommand(session.trace);
-    if (streams.Redirect(commands[i], session)) {
-      pids[i] = StartInPipe(commands[i], streams, session);
+    std::optional<Failure> failure = steps[i].failure;
+    if (!failure) {
+      failure = streams.Redirect(steps[i]);
+    }
+    if (!failure) {
+      pids[i] = StartInPipe(steps[i], streams, session, &failure);
+    }
+    if (failure) {
+      outcome.Note(Outcome::Failed(*failure));
     }
   }
-  int status = kCommandFailed;
   for (pid_t pid : pids) {
-    status = pid < 0 ? kCommandFailed : Wait(pid);
+    outcome.status = pid < 0 ? kCommandFailed : Wait(pid);
   }
-  return status;
 }
 
-int Run(const ParsedLine& parsed, Session& session) {
-  if (!parsed.ok) {
-    Complain("The syntax of the command is incorrect.");
-    return kCommandFailed;
+LineOutcome CarryOut(const Plan& plan, Session& session) {
+  LineOutcome outcome;
+  if (plan.failure) {
+    outcome.status = outcome.Note(Outcome::Failed(*plan.failure));
+  } else if (plan.steps.size() == 1) {
+    outcome.status = outcome.Note(RunAlone(plan.steps.front(), session));
+  } else {
+    RunPipe(plan.steps, session, outcome);
   }
-  if (parsed.commands.size() == 1) {
-    return RunAlone(parsed.commands.front(), session);
-  }
-  return RunPipe(parsed.commands, session);
+  return outcome;
 }
 
-bool Traces(const Session& session) {
-  return !session.log.empty() || session.dry_run;
+// A dry run carries out nothing but what changes only the interpreter; what
+// could not be carried out is told as it would be.
+LineOutcome DryRun(const Plan& plan, Session& session) {
+  LineOutcome outcome;
+  if (plan.failure) {
+    outcome.status = outcome.Note(Outcome::Failed(*plan.failure));
+    return outcome;
+  }
+  for (const Step& step : plan.steps) {
+    outcome.status = step.failure ? outcome.Note(Outcome::Failed(*step.failure)) : 0;
+  }
+  const Step& alone = plan.steps.front();
+  if (plan.steps.size() == 1 && !alone.failure && alone.acts_in_dry_run) {
+    outcome.status = outcome.Note(alone.action(session, STDOUT_FILENO));
+  }
+  return outcome;
+}
+
+// Carries a program out by replacing the interpreter with it, as a shell
+// does with its last command: one process start fewer, and whoever started
+// the interpreter sees the program's own end. Every descriptor the
+// interpreter opened closes on exec, it catches and blocks no signal, so the
+// program starts as it would have from the interpreter's parent. Returns
+// only when the program could not be started.
+int ExecInPlace(const Step& step, Session& session) {
+  Streams streams(STDIN_FILENO, STDOUT_FILENO);
+  LineOutcome outcome;
+  if (std::optional<Failure> failure = streams.Redirect(step)) {
+    return outcome.Note(Outcome::Failed(*failure));
+  }
+  int err = ExecProgram(step.program, step.arguments, session.environment, streams.ForProgram());
+  // Standard error is never redirected, so the complaint still reaches the
+  // operator.
+  return outcome.Note(Outcome::Failed(CannotRun(step, err)));
 }
 
 // The log line goes out in one write to a file opened for appending, so
 // that the lines of interpreters logging side by side never mix.
-void Report(const Session& session, const std::string& text) {
-  if (session.log.empty()) {
+void Report(const Reporting& reporting, const std::string& text) {
+  if (!reporting.log) {
     WriteAll(STDERR_FILENO, text);
-    return;
-  }
-  Descriptor log(::open(session.log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (log.Get() < 0 || !WriteAll(log.Get(), text)) {
-    FailErrno("Cannot write the log", session.log, errno);
+  } else if (!reporting.log->Append(text)) {
+    Complain(HostError("Cannot write the log", {}, {}, errno));
   }
 }
 
-int Traced(std::string_view line, const ParsedLine& parsed, Session& session) {
-  if (!Traces(session)) {
-    return Run(parsed, session);
-  }
-  LineTrace trace;
-  session.trace = &trace;
+int Run(std::string_view line, Session& session, const Reporting& reporting, bool last) {
+  ParsedLine parsed = ParseLine(line);
+  bool reported = reporting.dry_run || reporting.log;
   std::time_t now = std::time(nullptr);
   std::tm started{};
   ::localtime_r(&now, &started);
   auto begin = std::chrono::steady_clock::now();
-  int status = Run(parsed, session);
-  auto taken = std::chrono::steady_clock::now() - begin;
-  session.trace = nullptr;
-  Report(session,
-         FormatLogLine(started, line, trace,
-                       session.dry_run ? std::nullopt : std::optional<int>(status), taken));
-  return status;
+  Plan plan = MakePlan(parsed, session.environment, reported);
+  // A logged program is waited for, so that its end can be logged.
+  if (last && !reported && plan.steps.size() == 1 && !plan.steps.front().program.empty() &&
+      !plan.steps.front().failure) {
+    return ExecInPlace(plan.steps.front(), session);
+  }
+  LineOutcome outcome = reporting.dry_run ? DryRun(plan, session) : CarryOut(plan, session);
+  if (reported) {
+    auto taken = std::chrono::steady_clock::now() - begin;
+    std::optional<int> status;
+    if (!reporting.dry_run) {
+      status = outcome.status;
+    }
+    Report(reporting,
+           FormatLogLine(started, line, plan, DescribeOutcome(status, outcome.failures), taken));
+  }
+  return outcome.status;
 }
 
 }  // namespace
 
-int RunLine(std::string_view line, Session& session) {
-  return Traced(line, ParseLine(line), session);
+int RunLine(std::string_view line, Session& session, const Reporting& reporting) {
+  return Run(line, session, reporting, false);
 }
 
-int RunLastLine(std::string_view line, Session& session) {
-  ParsedLine parsed = ParseLine(line);
-  // A logged program is waited for, so that its end can be logged.
-  if (!Traces(session) && parsed.ok && parsed.commands.size() == 1) {
-    const Command& command = parsed.commands.front();
-    if (!command.words.empty() && FindBuiltin(command.words.front()) == nullptr) {
-      return ExecProgram(command, session);
-    }
-  }
-  return Traced(line, parsed, session);
+int RunLastLine(std::string_view line, Session& session, const Reporting& reporting) {
+  return Run(line, session, reporting, true);
 }

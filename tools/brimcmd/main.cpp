@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/descriptors_posix.h"
 #include "services/program_info.h"
@@ -32,7 +34,7 @@ bool ReadLine(std::string* line) {
   return !line->empty();
 }
 
-int Interactive(Session& session) {
+int Interactive(Session& session, const Reporting& reporting) {
   std::string line;
   while (true) {
     if (session.echo) {
@@ -45,7 +47,7 @@ int Interactive(Session& session) {
     if (line.ends_with('\r')) {
       line.pop_back();
     }
-    RunLine(line, session);
+    RunLine(line, session, reporting);
     if (session.exit_status) {
       return *session.exit_status;
     }
@@ -71,19 +73,32 @@ int main(int argc, char** argv) {
   }
   Session session;
   session.environment = ProgramEnvironment();
-  if (auto log = EnvironmentValue(session.environment, "BRIMCMD_LOG"); log && !log->empty()) {
-    // A CD on the way must not move the log.
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(std::string(*log), error);
-    session.log = error ? std::string(*log) : absolute.string();
+  // Only 1 is a dry run: any other value, "yes" or "true" say, might be
+  // meant as one, and must not run for real.
+  std::optional<std::string_view> dry_run =
+      EnvironmentValue(session.environment, "BRIMCMD_DRY_RUN");
+  if (dry_run && !dry_run->empty() && *dry_run != "0" && *dry_run != "1") {
+    Complain(Refusal("BRIMCMD_DRY_RUN must be 1 for a dry run, or 0 or empty; nothing was run",
+                     *dry_run));
+    return 1;
   }
-  session.dry_run = EnvironmentValue(session.environment, "BRIMCMD_DRY_RUN") == "1";
+  Reporting reporting;
+  reporting.dry_run = dry_run == "1";
+  // Opened once, at the start: a CD on the way does not move it, and a log
+  // that cannot be written is told once.
+  if (auto log = EnvironmentValue(session.environment, "BRIMCMD_LOG"); log && !log->empty()) {
+    std::string why;
+    reporting.log = LogFile::Open(std::string(*log), &why);
+    if (!reporting.log) {
+      Complain(Refusal("Cannot write the log " + std::string(*log) + ": " + why));
+    }
+  }
   if (argc == 1) {
-    return Interactive(session);
+    return Interactive(session, reporting);
   }
   std::string_view option = argv[1];
   if (option != "/C" && option != "/c") {
-    Complain("Usage: brimcmd [/C command line]");
+    Complain(Refusal("Usage: brimcmd [/C command line]"));
     return 1;
   }
   std::string line;
@@ -93,6 +108,6 @@ int main(int argc, char** argv) {
     }
     line += argv[i];
   }
-  int status = RunLastLine(line, session);
+  int status = RunLastLine(line, session, reporting);
   return session.exit_status.value_or(status);
 }

@@ -1,18 +1,35 @@
 #include "tools/brimcmd/names.h"
 
-HostName HostFile(std::string_view name, const Environment& environment, bool to_create,
-                  std::vector<CaseChoice>* choices) {
+#include "tools/brimcmd/lookup.h"
+
+HostName Names::File(std::string_view name) {
   if (IsNullDevice(name)) {
     return {CallResult::Ok(), "/dev/null"};
   }
-  return to_create ? ResolveDosNameToCreate(name, environment, choices)
-                   : ResolveDosName(name, environment, choices);
+  return ResolveDosName(name, environment_, notes_);
 }
 
-std::string HostArgument(std::string_view argument, const Environment& environment,
-                         std::vector<CaseChoice>* choices) {
+HostName Names::NewFile(std::string_view name) {
+  if (IsNullDevice(name)) {
+    return {CallResult::Ok(), "/dev/null"};
+  }
+  return ResolveDosNameToCreate(name, environment_, notes_);
+}
+
+HostName Names::NewFileIn(const std::string& directory, std::string_view leaf) {
+  // "./" keeps a relative directory from reading as a drive ("a:b").
+  std::string inside =
+      (directory.starts_with('/') ? "" : "./") + directory + "/" + std::string(leaf);
+  return ResolveDosNameToCreate(inside, environment_, notes_);
+}
+
+std::optional<std::string> Names::Program(std::string_view word) {
+  return FindProgram(word, environment_, notes_);
+}
+
+std::string Names::Argument(std::string_view argument) {
   if (IsDosPath(argument)) {
-    HostName host = HostFile(argument, environment, true, choices);
+    HostName host = NewFile(argument);
     if (host.status.Succeeded()) {
       return host.path;
     }

@@ -41,7 +41,7 @@ TEST(NamesTest, DosPathArgumentsBecomeHostPaths) {
       {"MSGS\\TECH", "MSGS\\TECH"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(HostArgument(c.argument, environment, nullptr), c.host) << c.argument;
+    EXPECT_EQ(Names(environment, false).Argument(c.argument), c.host) << c.argument;
   }
 }
 

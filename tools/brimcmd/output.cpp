@@ -7,28 +7,38 @@
 
 #include "platform/descriptors_posix.h"
 
-void Complain(std::string_view message, std::string_view name) {
-  std::string line(message);
+namespace {
+
+std::string Named(std::string_view message, std::string_view name) {
+  std::string text(message);
   if (!name.empty()) {
-    line += " - ";
-    line += name;
+    text += " - ";
+    text += name;
   }
-  line += '\n';
-  WriteAll(STDERR_FILENO, line);
+  return text;
 }
 
-int Fail(std::string_view message, std::string_view name) {
-  Complain(message, name);
-  return kCommandFailed;
+std::string Errno(std::string_view what, std::string_view name, int err) {
+  std::string text(what);
+  if (!name.empty()) {
+    text += ' ';
+    text += name;
+  }
+  text += ": ";
+  text += std::strerror(err);
+  return text;
 }
 
-int FailErrno(std::string_view what, std::string_view name, int err) {
-  std::string message(what);
-  if (!name.empty()) {
-    message += ' ';
-    message += name;
-  }
-  message += ": ";
-  message += std::strerror(err);
-  return Fail(message);
+}  // namespace
+
+Failure Refusal(std::string_view message, std::string_view name, std::string_view host) {
+  return {Named(message, name), Named(message, host.empty() ? name : host)};
+}
+
+Failure HostError(std::string_view what, std::string_view name, std::string_view host, int err) {
+  return {Errno(what, name, err), Errno(what, host.empty() ? name : host, err)};
+}
+
+void Complain(const Failure& failure) {
+  WriteAll(STDERR_FILENO, failure.told + "\n");
 }

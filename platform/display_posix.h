@@ -30,3 +30,8 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column);
 
 /// The bytes that hide the terminal's cursor.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+
+/// Writes all of `bytes` to the terminal's descriptor `fd`, which does not
+/// block, waiting for room whenever it is full; false when a write fails
+/// otherwise. Async-signal-safe.
+bool WriteToTerminal(int fd, std::string_view bytes);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The words of a line of a CrashMail II configuration file, as the tosser
+/// reads them: separated by blanks and tabs; a word that begins with a double
+/// quote ends at the next one (or the line's end) and may hold blanks, the
+/// quotes not part of it. A backslash takes the next character as it stands,
+/// quoted or not. A line whose first word begins with ";" is a comment, and
+/// gives none.
+std::vector<std::string> PrefsWords(std::string_view line);
+
+/// An area of a CrashMail II configuration.
+struct PrefsArea {
+  enum class Kind { kNetmail, kEcho, kLocal };
+
+  /// Its line in the file, from 1.
+  std::int64_t line = 0;
+  Kind kind = Kind::kEcho;
+  std::string tag;
+  /// The messagebase: "MSG" or "JAM" as written; empty for an area that
+  /// keeps no messages.
+  std::string base;
+  /// Its directory or, for JAM, the base name of its files.
+  std::string path;
+};
+
+/// The area that line `line` of a configuration defines (NETMAIL, AREA or
+/// LOCALAREA, in any letter case, then the tag, the address and, for one that
+/// keeps its messages, the messagebase and its path), or nullopt for any
+/// other line.
+std::optional<PrefsArea> ReadPrefsArea(std::int64_t line, std::string_view text);
+
+/// True when `area` keeps its messages as *.msg files in a directory.
+bool IsMsgArea(const PrefsArea& area);
+
+/// True when `area` is the tosser's bad area: an AREA tagged BAD, letter
+/// case aside.
+bool IsBadArea(const PrefsArea& area);
