@@ -334,13 +334,14 @@ TEST_F(BrimcmdTest, ACopyToADeviceWritesItInPlaceAndNeverReplacesIt) {
       {"D:\\NULL", 0, kCopied, ""},
       {"D:\\FULL", 1, "", "Cannot write D:\\FULL: No space left on device\n"},
       {"D:\\STDOUT", 0, std::string("template\n") + kCopied, ""},
+      {"D:\\STDERR", 0, kCopied, "template\n"},
       {"D:\\READONLY", 1, "", "Access denied - D:\\READONLY\n"},
       {"D:\\FIFO", 1, "", "Cannot write D:\\FIFO: No such device or address\n"},
       // Through a link, a device is neither written nor replaced.
       {"D:\\CONSOLE", 1, "", "Cannot replace what is not a file - D:\\CONSOLE\n"},
   };
   // What /dev holds, by kind: c(haracter device), p (FIFO) or l(ink).
-  const std::string kinds = "console:l full:c null:c readonly:c stdout:l fifo:p ";
+  const std::string kinds = "console:l full:c null:c readonly:c stdout:l stderr:l fifo:p ";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     fs::remove(Host("io/kinds"));
@@ -356,10 +357,11 @@ TEST_F(BrimcmdTest, ACopyToADeviceWritesItInPlaceAndNeverReplacesIt) {
                   ::mknod("/dev/full", S_IFCHR | 0666, makedev(1, 7)) == 0 &&
                   ::mknod("/dev/readonly", S_IFCHR | 0444, makedev(1, 3)) == 0 &&
                   ::symlink("/proc/self/fd/1", "/dev/stdout") == 0 &&
+                  ::symlink("/proc/self/fd/2", "/dev/stderr") == 0 &&
                   ::symlink("/dev/null", "/dev/console") == 0 && ::mkfifo("/dev/fifo", 0600) == 0;
       Outcome outcome = Line("COPY C:\\NODE\\BSWP.DAT " + c.destination);
       std::string seen = std::to_string(outcome.status) + "\n";
-      for (const char* name : {"console", "full", "null", "readonly", "stdout", "fifo"}) {
+      for (const char* name : {"console", "full", "null", "readonly", "stdout", "stderr", "fifo"}) {
         struct stat st {};
         ::lstat(("/dev/" + std::string(name)).c_str(), &st);
         char kind = S_ISCHR(st.st_mode)    ? 'c'

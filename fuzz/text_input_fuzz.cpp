@@ -1,6 +1,6 @@
 // libFuzzer target over the reader and the area rule: whatever bytes
-// AREAS.BBS and BSWP.CFG hold, the run gets items, areas or error 62, and
-// nothing else.
+// AREAS.BBS and BSWP.CFG hold, the run gets items, areas or error 62, or,
+// for a file in UTF-16, error 54 at its open, and nothing else.
 
 #include <algorithm>
 #include <cstddef>
@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string file(reinterpret_cast<const char*>(bytes), size);
   std::string_view data(file);
   data = data.substr(0, data.find('\x1a'));
+  bool utf16 = data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF");
 
   // The area list's loop, item by item, so that each item can be checked.
   std::vector<std::string> paths;
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     files.Add("AREAS.BBS", file);
     std::size_t reads = 0;
     try {
-      input.OpenForInput(1, "AREAS.BBS", Site::kAreasOpen);
+      input.OpenTextForInput(1, "AREAS.BBS", Site::kAreasOpen);
       while (!input.EndOfFile(1, Site::kAreasEndTest)) {
         // Each read consumes at least one byte, so the loop ends.
         Require(++reads <= size);
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         }
       }
     } catch (const FatalError& e) {
-      Require(e.number == 62 && e.location == static_cast<std::int32_t>(Site::kAreasRead));
+      Require(utf16 ? e.number == 54 && e.location == static_cast<std::int32_t>(Site::kAreasOpen)
+                    : e.number == 62 && e.location == static_cast<std::int32_t>(Site::kAreasRead));
       failed = true;
     }
   }
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       CollectAreas(input, areas);
       Require(!failed && files.OpenCount() == 0);
     } catch (const FatalError& e) {
-      Require(failed && e.number == 62);
+      Require(failed && e.number == (utf16 ? 54 : 62));
     }
     std::size_t stored = std::min(paths.size(), std::size_t{AreaList::kDefaultSlots});
     Require(static_cast<std::size_t>(areas.AreaCount()) == stored);
@@ -95,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                                       &config.PreCommand, &config.CleanCommand}) {
         RequireFromData(data, *item);
       }
-      Require(files.OpenCount() == 0);
+      Require(!utf16 && files.OpenCount() == 0);
     } catch (const FatalError& e) {
-      Require(e.number == 62);
+      Require(e.number == (utf16 ? 54 : 62));
     }
   }
   return 0;

@@ -45,7 +45,9 @@ enum class Replacing {
   kReadOnly,
   /// A directory, a link to what is neither a file nor a directory (a device
   /// or FIFO through a link such as /dev/stdout), or any other kind of file:
-  /// refused.
+  /// refused. A caller that takes /dev/stdout for its standard output must
+  /// say so itself: that link leads wherever the output goes, and when that
+  /// is a regular file, the link is replaced like any other.
   kNotAFile,
 };
 

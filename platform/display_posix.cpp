@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -192,19 +194,6 @@ void WriteError(std::string_view bytes) {
   WriteAll(STDERR_FILENO, bytes);
 }
 
-char* AppendDigits(char* out, int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && count < 12);
-  while (count > 0) {
-    *out++ = digits[--count];
-  }
-  return out;
-}
-
 char* AppendText(char* out, std::string_view text) {
   for (char c : text) {
     *out++ = c;
@@ -220,9 +209,10 @@ TerminalHandBack& PublishedTerminal() {
 
 std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column) {
   char* end = AppendText(out, "\x1b[?2026l\x1b[0m\x1b[");
-  end = AppendDigits(end, row < 1 ? 1 : row);
+  // std::to_chars allocates nothing and reads no locale: safe in a handler.
+  end = std::to_chars(end, std::end(out), row < 1 ? 1 : row).ptr;
   *end++ = ';';
-  end = AppendDigits(end, column < 1 ? 1 : column);
+  end = std::to_chars(end, std::end(out), column < 1 ? 1 : column).ptr;
   end = AppendText(end, "H\x1b[?25h");
   return static_cast<std::size_t>(end - out);
 }

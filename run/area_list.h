@@ -19,10 +19,7 @@ class AreaList {
   /// An empty list of `slots` slots (1 or more).
   explicit AreaList(int slots = kDefaultSlots) : slots_(slots) {}
 
-  /// The number of slots.
-  int Slots() const { return slots_; }
-
-  /// The number of slots filled, 0 to Slots(); 0 for a new list.
+  /// The number of slots filled, 0 to the table's size; 0 for a new list.
   int AreaCount() const { return static_cast<int>(ends_.size()); }
 
   /// The path in `slot`, 1 to AreaCount(), valid until the next Add;

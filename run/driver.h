@@ -40,7 +40,8 @@ struct PlatformServices {
 /// The program from its start to its end. It installs the handlers; when a
 /// start-up check fails, it shows the check's message and withdraws them.
 /// Otherwise the console takes over the screen and the run follows: its
-/// colours, the header, BSWP.CFG, the two preparatory commands, AREAS.BBS, the
+/// colours, the header, the area table's size from BRIMSWEEP_AREAS (error 5
+/// when it is refused), BSWP.CFG, the two preparatory commands, AREAS.BBS, the
 /// header again, the cleaning pass and the closing lines. An error that is not
 /// trapped ends the run with the fatal report instead. Then every open file is
 /// closed, the screen handed back and the handlers withdrawn; the program

@@ -1,27 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
+#include "tools/brimcmd/builtin_plan.h"
 #include "tools/brimcmd/line.h"
 #include "tools/brimcmd/names.h"
-#include "tools/brimcmd/output.h"
-#include "tools/brimcmd/session.h"
-
-/// What a built-in command does once its names are found: acts, on the
-/// session or the disk, writing its output to `out`.
-using Action = std::function<Outcome(Session& session, int out)>;
-
-/// A built-in command with its names found: the host paths it works on, and
-/// either its action or why it cannot be carried out.
-struct BuiltinPlan {
-  std::vector<std::string> paths;
-  Action action;
-  std::optional<Failure> failure;
-};
 
 /// A built-in command: finds the names of `command` (its first word the
 /// command's name) through `names`, makes the checks that only look, and

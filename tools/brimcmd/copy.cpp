@@ -12,8 +12,9 @@
 
 namespace {
 
-// Where the copy goes: the null device, the command's output, or a file.
-enum class Sink { kNull, kOutput, kFile };
+// Where the copy goes: the null device, the command's output, the
+// interpreter's standard error, or a file.
+enum class Sink { kNull, kOutput, kError, kFile };
 
 // The names of one copy: as written, and the host paths they lead to.
 struct CopyNames {
@@ -79,8 +80,8 @@ Outcome Copy(const CopyNames& names, int out) {
                                        names.target, done.error));
     }
     err = done.error;
-  } else if (names.sink == Sink::kOutput) {
-    err = Transfer(in.Get(), out, &reading);
+  } else if (names.sink == Sink::kOutput || names.sink == Sink::kError) {
+    err = Transfer(in.Get(), names.sink == Sink::kOutput ? out : STDERR_FILENO, &reading);
   } else {
     Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     err = null.Get() < 0 ? errno : Transfer(in.Get(), null.Get(), &reading);
@@ -141,6 +142,9 @@ BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Name
     copy.sink = Sink::kNull;
   } else if (copy.target == "/dev/stdout") {
     copy.sink = Sink::kOutput;
+  } else if (copy.target == "/dev/stderr") {
+    // Links to where the streams go, which are never to be replaced.
+    copy.sink = Sink::kError;
   } else {
     if (::lstat(copy.target.c_str(), &to_st) == 0 && to_st.st_dev == from_st.st_dev &&
         to_st.st_ino == from_st.st_ino) {

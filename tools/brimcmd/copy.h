@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "tools/brimcmd/builtins.h"
+#include "tools/brimcmd/builtin_plan.h"
+#include "tools/brimcmd/names.h"
 
 /// COPY of one file: `source` to `destination`, both DOS-style names found
 /// through `names` (a new file keeps its name as written). The source must be
@@ -10,7 +11,8 @@
 /// is:
 ///
 /// - the null device, which takes the contents and keeps nothing;
-/// - /dev/stdout, which is the command's output;
+/// - /dev/stdout, which is the command's output, and /dev/stderr, which is
+///   the interpreter's standard error;
 /// - a directory, which receives the file under the source's name;
 /// - an existing character device or FIFO, which is written in place;
 /// - else a file, which is replaced whole (see ReplaceFile) and keeps its

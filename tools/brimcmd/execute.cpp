@@ -251,8 +251,7 @@ int Run(std::string_view line, Session& session, const Reporting& reporting, boo
   auto begin = std::chrono::steady_clock::now();
   Plan plan = MakePlan(parsed, session.environment, reported);
   // A logged program is waited for, so that its end can be logged.
-  if (last && !reported && plan.steps.size() == 1 && !plan.steps.front().program.empty() &&
-      !plan.steps.front().failure) {
+  if (last && !reported && plan.steps.size() == 1 && !plan.steps.front().program.empty()) {
     return ExecInPlace(plan.steps.front(), session);
   }
   LineOutcome outcome = reporting.dry_run ? DryRun(plan, session) : CarryOut(plan, session);

@@ -1,5 +1,7 @@
 #include "tools/brimcmd/plan.h"
 
+#include "tools/brimcmd/builtins.h"
+
 namespace {
 
 // Finds one redirection; false, with the step's failure set, when its file

@@ -6,7 +6,7 @@
 
 #include "dos/dos_names.h"
 #include "platform/environment.h"
-#include "tools/brimcmd/builtins.h"
+#include "tools/brimcmd/builtin_plan.h"
 #include "tools/brimcmd/line.h"
 #include "tools/brimcmd/output.h"
 
@@ -33,7 +33,8 @@ struct Step {
   /// A built-in's action, and the host paths it works on.
   Action action;
   std::vector<std::string> paths;
-  /// Whether the built-in acts in a dry run (see BuiltinCommand).
+  /// Whether the built-in acts in a dry run (see BuiltinCommand in
+  /// builtins.h).
   bool acts_in_dry_run = false;
   /// The redirections found, in the order "<" then ">" or ">>".
   std::vector<Redirection> redirections;
