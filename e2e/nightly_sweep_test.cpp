@@ -67,7 +67,11 @@ class NightlySweepTest : public NodeTest {
 };
 
 // What a wrapper of its own writes into the lock.
-const std::regex kRecord(R"(nightly-sweep, process \d+, since \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n)");
+bool IsRecord(const std::string& text) {
+  static const std::regex record(
+      R"(nightly-sweep, process \d+, since \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n)");
+  return std::regex_match(text, record);
+}
 
 std::string Stamp(std::time_t when) {
   char text[32];
@@ -79,7 +83,7 @@ TEST_F(NightlySweepTest, HoldsTheLockWithItsRecordForTheWholeSweep) {
   DetachedRun run = Wrapper();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_TRUE(std::regex_match(Read("during.txt"), kRecord)) << Read("during.txt");
+  EXPECT_TRUE(IsRecord(Read("during.txt"))) << Read("during.txt");
   EXPECT_TRUE(Swept());
   EXPECT_FALSE(fs::exists(Lock()));
 }
@@ -92,7 +96,7 @@ TEST_F(NightlySweepTest, ALockWhoseHolderIsGoneIsCleared) {
   EXPECT_EQ(run.standard_error, "nightly-sweep: cleared crashmail's lock " + Lock() +
                                     ": its holder (" + old.substr(0, old.size() - 1) +
                                     ") is gone\n");
-  EXPECT_TRUE(std::regex_match(Read("during.txt"), kRecord)) << Read("during.txt");
+  EXPECT_TRUE(IsRecord(Read("during.txt"))) << Read("during.txt");
   EXPECT_TRUE(Swept());
   EXPECT_FALSE(fs::exists(Lock()));
 }
@@ -152,7 +156,7 @@ TEST_F(NightlySweepTest, AfterKill9TheNextSweepClearsTheLockOnceTheOldOneHasEnde
   ASSERT_TRUE(FlockFreed());
   EXPECT_TRUE(Swept());
   std::string left = Read("crashmail.prefs.busy");
-  ASSERT_TRUE(std::regex_match(left, kRecord)) << left;
+  ASSERT_TRUE(IsRecord(left)) << left;
 
   fs::remove(Host("kill"));
   Write("msgs/tech/Lastread", "read\n");

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kUnits = PACKAGING_PATH "/systemd";
+constexpr const char* kUnits = PACKAGING_PATH "/systemd";
 
 // The values of `key` in the unit file `path`, in their order.
 std::vector<std::string> UnitValues(const std::string& path, const std::string& key) {
@@ -41,7 +41,8 @@ using SystemdUnitTest = NodeTest;
 TEST_F(SystemdUnitTest, TheUnitsVerify) {
   ASSERT_TRUE(fs::exists("/usr/bin/systemd-analyze")) << "scripts/setup test installs systemd";
   for (const char* kind : {"service", "timer"}) {
-    fs::copy_file(kUnits + "/brimsweep@." + kind, Host(std::string("brimsweep@fido.") + kind));
+    fs::copy_file(std::string(kUnits) + "/brimsweep@." + kind,
+                  Host(std::string("brimsweep@fido.") + kind));
   }
   // The manual page is checked once it is installed, by scripts/check-package.
   DetachedRun run =
@@ -54,7 +55,7 @@ TEST_F(SystemdUnitTest, TheUnitsVerify) {
 }
 
 TEST_F(SystemdUnitTest, TheServiceSweepsTheNodeOfItsConfiguration) {
-  std::string service = kUnits + "/brimsweep@.service";
+  std::string service = std::string(kUnits) + "/brimsweep@.service";
   std::vector<std::string> exec = UnitValues(service, "ExecStart");
   ASSERT_EQ(exec.size(), 1U);
   std::smatch shell;

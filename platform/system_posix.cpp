@@ -2,9 +2,8 @@
 
 #include <climits>
 
-#include "platform/system.h"
-
 #include "dos/drive_map.h"
+#include "platform/system.h"
 
 // Here "/?" is a file name like any other.
 bool SlashAsksForHelp() {
