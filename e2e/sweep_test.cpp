@@ -50,7 +50,7 @@ class WholeSweepTest : public NodeTest {
     std::string areas = "A node\r\nC:\\NETMAIL NETMAIL\r\nC:\\BAD BAD\r\n";
     for (int area = 1; area <= kManyAreas; ++area) {
       std::string name = "AREA" + std::to_string(100 + area);
-      areas += "C:\\" + name + " " + name + "\r\n";
+      areas.append("C:\\").append(name).append(" ").append(name).append("\r\n");
       Write(name + "/2.msg", "message");
     }
     Write("AREAS.BBS", areas);
@@ -144,7 +144,8 @@ TEST_F(WholeSweepTest, ASweepPastTheLastRowEndsWithTheLastLinesExactly) {
   // The last 21 areas' lines, then the 30 spaces, the closing line and the
   // empty row that holds the cursor.
   for (int row = 1; row <= 21; ++row) {
-    EXPECT_EQ(screen.Row(row), Line(Announce("C:\\AREA" + std::to_string(100 + kManyAreas - 21 + row))))
+    EXPECT_EQ(screen.Row(row),
+              Line(Announce("C:\\AREA" + std::to_string(100 + kManyAreas - 21 + row))))
         << row;
   }
   EXPECT_EQ(screen.Row(22), Line(""));
@@ -201,8 +202,7 @@ TEST_F(WholeSweepTest, ADumbTerminalIsTreatedAsNoTerminal) {
   TerminalRun run = RunBrimsweep({"TERM=dumb"});
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.standard_error.find("AREAS.BBS holds no area from the third on"),
-            std::string::npos)
+  EXPECT_NE(run.standard_error.find("AREAS.BBS holds no area from the third on"), std::string::npos)
       << run.standard_error;
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(run.screen.Row(row), Line("")) << row;

@@ -135,9 +135,9 @@ TEST(AnsiRenderTest, MonochromeSendsNoSequenceWhenTheLookStaysTheSame) {
 TEST(AnsiRenderTest, NothingWrittenSendsNothing) {
   Grid grid;
   TerminalState state{3, 4, "\x1b[0m"};
-  EXPECT_EQ(RenderUpdate(grid, {0, std::vector<bool>(grid.cells.size(), false)}, {true, true},
-                         state),
-            "");
+  EXPECT_EQ(
+      RenderUpdate(grid, {0, std::vector<bool>(grid.cells.size(), false)}, {true, true}, state),
+      "");
   EXPECT_EQ(state.row, 3);
 }
 
@@ -179,9 +179,9 @@ struct Scrolled {
   Scrolled() : written(grid.cells.size(), false) {
     for (int row = 1; row <= Grid::kRows; ++row) {
       for (int column = 1; column <= grid.width; ++column) {
-        grid.At(row, column) = Cell{column == 1 ? static_cast<std::uint8_t>('a' + row - 1)
-                                                : static_cast<std::uint8_t>(' '),
-                                    0x1F};
+        grid.At(row, column) = Cell{
+            column == 1 ? static_cast<std::uint8_t>('a' + row - 1) : static_cast<std::uint8_t>(' '),
+            0x1F};
       }
     }
     std::fill(written.begin() + static_cast<std::ptrdiff_t>(grid.Index(24, 1)),
@@ -195,7 +195,8 @@ struct Scrolled {
       if (row == first) {
         out += "\x1b[0;97;44m";
       }
-      out += static_cast<char>('a' + row - 1) + std::string(static_cast<std::size_t>(columns - 1), ' ');
+      out += static_cast<char>('a' + row - 1) +
+             std::string(static_cast<std::size_t>(columns - 1), ' ');
     }
     return out;
   }
@@ -227,7 +228,8 @@ TEST(AnsiRenderTest, AScrollOnAShortTerminalDrawsTheRowsThatCameInFromTheGrid) {
   EXPECT_EQ(RenderUpdate(scrolled.grid, {3, scrolled.written}, {true, true, 20, 3}, state),
             std::string(kBegin) + Scrolled::Rows(1, 3, 20) + std::string(kEnd));
   state = TerminalState{};
-  std::string all = RenderUpdate(scrolled.grid, {30, scrolled.written}, {true, true, 80, 25}, state);
+  std::string all =
+      RenderUpdate(scrolled.grid, {30, scrolled.written}, {true, true, 80, 25}, state);
   EXPECT_EQ(all.find("\x1b[1;"), std::string::npos);
   EXPECT_EQ(all, std::string(kBegin) + Scrolled::Rows(1, 24) + std::string(kEnd));
 }

@@ -25,16 +25,10 @@ namespace {
 
 TerminalHandBack published_terminal = {-1, 1, 1, 0};
 
-// Rows 1 to 24 scroll; row 25 below them never does.
-constexpr int kTextWindowRows = 24;
-
 // Folds `next` into `pending`, both changes of one grid: the flags of the
 // cells pending move up with the later scroll, and the later ones join them.
 void Merge(ScreenChange& pending, const ScreenChange& next, int width) {
-  auto window_end = pending.written.begin() + static_cast<std::ptrdiff_t>(kTextWindowRows * width);
-  auto moved = static_cast<std::ptrdiff_t>(std::min(next.scrolled, kTextWindowRows)) * width;
-  std::copy(pending.written.begin() + moved, window_end, pending.written.begin());
-  std::fill(window_end - moved, window_end, false);
+  ScrollTextWindow(pending.written, width, next.scrolled, false);
   pending.scrolled += next.scrolled;
   for (std::size_t i = 0; i < pending.written.size(); ++i) {
     pending.written[i] = pending.written[i] || next.written[i];
@@ -84,10 +78,16 @@ class TerminalDisplay final : public Display {
     }
     latest_ = grid;
     Send(false);
+    if (unsent_.empty() && MakeUpdate()) {
+      Send(false);
+    }
   }
 
+  // The last update goes in the same write as the hand-over, after all that
+  // was sent before.
   void ShowCursor(int row, int column) override {
     Send(true);
+    MakeUpdate();
     unsent_ += RenderHandOver(row, column, state_);
     Send(true);
   }
@@ -130,33 +130,34 @@ class TerminalDisplay final : public Display {
     return {size.ws_col, size.ws_row};
   }
 
-  // Sends what the terminal takes without waiting, or everything when `wait`.
-  // The terminal's size is asked for before each update is made: a resize,
-  // also one made while a command had the screen, then shows the whole grid
-  // afresh at the new size rather than leaving stray cells or wrapped rows
-  // behind. So does a stop and continue, after which what was waiting here
-  // is of no use.
+  // Adds the bytes of the waiting update to the unsent ones; false when
+  // there is none. The terminal's size is asked for first: a resize, also one
+  // made while a command had the screen, then shows the whole grid afresh at
+  // the new size rather than leaving stray cells or wrapped rows behind. So
+  // does a stop and continue.
+  bool MakeUpdate() {
+    if (published_terminal.redraw != 0 && latest_.has_value()) {
+      published_terminal.redraw = 0;
+      whole_ = true;
+    }
+    if (!waiting_ && !whole_) {
+      return false;
+    }
+    auto [columns, rows] = Size();
+    whole_ = whole_ || columns != style_.columns || rows != style_.rows;
+    style_.columns = columns;
+    style_.rows = rows;
+    unsent_ += whole_ ? RenderWhole(*latest_, style_, state_)
+                      : RenderUpdate(*latest_, waiting_change_, style_, state_);
+    waiting_ = false;
+    whole_ = false;
+    return true;
+  }
+
+  // Writes what the terminal takes of the unsent bytes without waiting, or
+  // all of them when `wait`.
   void Send(bool wait) {
-    while (true) {
-      if (published_terminal.redraw != 0 && latest_.has_value()) {
-        published_terminal.redraw = 0;
-        unsent_.clear();
-        whole_ = true;
-      }
-      if (unsent_.empty()) {
-        if (!waiting_ && !whole_) {
-          return;
-        }
-        auto [columns, rows] = Size();
-        whole_ = whole_ || columns != style_.columns || rows != style_.rows;
-        style_.columns = columns;
-        style_.rows = rows;
-        unsent_ = whole_ ? RenderWhole(*latest_, style_, state_)
-                         : RenderUpdate(*latest_, waiting_change_, style_, state_);
-        waiting_ = false;
-        whole_ = false;
-        continue;
-      }
+    while (!unsent_.empty()) {
       ssize_t written = write(fd_, unsent_.data(), unsent_.size());
       if (written >= 0) {
         unsent_.erase(0, static_cast<std::size_t>(written));
@@ -169,7 +170,6 @@ class TerminalDisplay final : public Display {
       } else if (errno != EINTR) {
         // A terminal that has gone takes nothing more.
         unsent_.clear();
-        waiting_ = false;
         return;
       }
     }

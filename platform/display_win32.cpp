@@ -1,3 +1,5 @@
+#include "platform/display_win32.h"
+
 #include <windows.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 
 #include "dos/video_mode.h"
 #include "platform/absent_display.h"
-#include "platform/display_win32.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 
@@ -66,7 +67,9 @@ void WriteError(std::string_view bytes);
 class ConsoleDisplay final : public Display {
  public:
   ConsoleDisplay(HANDLE output, const Environment& environment)
-      : output_(output), no_color_(EnvironmentValueOrEmpty(environment, "NO_COLOR")), glyphs_(Glyphs()) {
+      : output_(output),
+        no_color_(EnvironmentValueOrEmpty(environment, "NO_COLOR")),
+        glyphs_(Glyphs()) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(output_, &info);
     start_cursor_ = {info.dwCursorPosition.Y - info.srWindow.Top + 1,

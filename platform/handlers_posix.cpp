@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/display_posix.h"
 #include "platform/handlers.h"
 #include "platform/signals_posix.h"
-#include "platform/display_posix.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ void GiveBack() {
   const TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
     char bytes[kHandBackSize];
-    WriteToTerminal(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
+    WriteToTerminal(fd,
+                    std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
   }
 }
 

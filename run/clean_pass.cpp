@@ -66,9 +66,10 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
   for (int slot = 3; slot <= areas.AreaCount(); ++slot) {
     const std::string path(areas.Area(slot));
     // Paths go into command lines unquoted; one that could change what a
-    // command does is treated as an area that is not there.
-    if (!IsSafeAreaPath(path)) {
-      services.log.Skip(path, "unsafe path");
+    // command does, or that could lead anywhere but from a drive's root, is
+    // treated as an area that is not there.
+    if (!StartsAtDriveRoot(path) || !IsSafeAreaPath(path)) {
+      services.log.Skip(path, StartsAtDriveRoot(path) ? "unsafe path" : "not from a drive's root");
       ++services.tally.skipped;
       continue;
     }

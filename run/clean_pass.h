@@ -40,11 +40,12 @@ std::string DrivesText(const std::vector<std::string>& drives);
 /// `Copy TemplateDir\BSWP.DAT path\Lastread >nul`, the source in double
 /// quotes when TemplateDir holds a blank; a Lastread that the copy would
 /// write through to another file (see FileSystem::CopyWouldFollowLink) is not
-/// reset. Any failure to open 2.msg, and an unsafe path, skips the area with
-/// nothing shown; the log says why, as it does for a Lastread not reset.
-/// Afterwards, when AREAS.BBS held more areas than the table, one line says
-/// how many were not swept, and an operator who cannot see the screen is told
-/// the same. When there were areas from the third on and not one of their
-/// directories exists, that operator is told so, with the drives. Every area
-/// is counted in the tally. A failure of the command runner is not trapped.
+/// reset. Any failure to open 2.msg, a path that does not start at a drive's
+/// root and an unsafe path skip the area with nothing shown; the log says
+/// why, as it does for a Lastread not reset. Afterwards, when AREAS.BBS held
+/// more areas than the table, one line says how many were not swept, and an
+/// operator who cannot see the screen is told the same. When there were
+/// areas from the third on and not one of their directories exists, that
+/// operator is told so, with the drives. Every area is counted in the tally.
+/// A failure of the command runner is not trapped.
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services);

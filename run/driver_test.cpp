@@ -279,6 +279,35 @@ TEST_F(SweepTest, ALastreadThatTheCopyWouldFollowIsCleanedButNotReset) {
   EXPECT_EQ(Row(6), kClosingLine);
 }
 
+// Such an entry would start wherever the sweep runs, or at the host's root.
+TEST_F(SweepTest, OnlyAreasFromADrivesRootAreSwept) {
+  Config(kConfig);
+  const std::vector<std::string> elsewhere = {
+      "\\srv\\victim\\v", "/srv/victim/v", "\\\\srv\\v", "\\.\\srv\\v",
+      "MSGS\\TECH",       "--delete\\x",   "C:MSGS",     "C:/MSGS",
+  };
+  std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
+  for (const std::string& path : elsewhere) {
+    areas += path + " X:\\\r\n";
+    Message(path);
+  }
+  areas += "C:\\OK X\r\n";
+  Message("C:\\OK");
+  Areas(areas);
+  Run();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CLS >nul",
+                            "ECHO ready",
+                            "PURGE /D14 C:\\OK >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\OK\\Lastread >nul",
+                        }));
+  for (const std::string& call : files_.calls) {
+    for (const std::string& path : elsewhere) {
+      EXPECT_EQ(call.find(path + "\\2."), std::string::npos) << call;
+    }
+  }
+}
+
 TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
   Config(kConfig);
   std::string areas;
@@ -544,6 +573,7 @@ TEST_F(SweepTest, TheLogSaysWhatRanAndWhyEachAreaWasSkipped) {
       "C:\\GONE\\DIR X\r\n"
       "Q:\\X X\r\n"
       "C:\\A|B X\r\n"
+      "\\SRV\\V:\\X X\r\n"
       "C:\\FLOPPY X\r\n");
   Message("C:\\MSGS\\TECH");
   Message("C:\\A|B");
@@ -564,8 +594,9 @@ TEST_F(SweepTest, TheLogSaysWhatRanAndWhyEachAreaWasSkipped) {
           "skip\tC:\\\\GONE\\\\DIR\tdirectory missing",
           "skip\tQ:\\\\X\tno such drive",
           "skip\tC:\\\\A|B\tunsafe path",
+          "skip\t\\\\SRV\\\\V:\\\\X\tnot from a drive's root",
           "skip\tC:\\\\FLOPPY\t2.msg cannot be read (error 71)",
-          "end\tcleaned 1\tskipped 5\tpast the table 0\t2.250s",
+          "end\tcleaned 1\tskipped 6\tpast the table 0\t2.250s",
       }));
   // The screen is as it ever was, and the operator is not troubled.
   EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\MSGS\\TECH");
