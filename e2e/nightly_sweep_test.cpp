@@ -28,6 +28,7 @@ class NightlySweepTest : public NodeTest {
     Write("BSWP.CFG", "C:\r\nREM\r\nREM\r\nC:\\BIN\\CHECK.SH\r\n");
     Write("AREAS.BBS", "C:\\MSGS\\NETMAIL NETMAIL\r\nC:\\MSGS\\BAD BAD\r\nC:\\MSGS\\TECH TECH\r\n");
     Write("msgs/tech/2.msg", "a message\n");
+    Write("crashmail.prefs", "SYSOP \"Sysop\"\n");
     // The cleaning command notes what the lock holds while the sweep runs.
     Write("bin/check.sh", "#!/bin/sh\ncat '" + Lock() + "' >>'" + Path("during.txt") + "'\n" +
                               "[ -f '" + Path("kill") + "' ] && kill -9 $(sed " +
@@ -38,12 +39,11 @@ class NightlySweepTest : public NodeTest {
   std::string Path(std::string_view relative) const { return Host(relative).string(); }
   std::string Lock() const { return node_.string() + "/crashmail.prefs.busy"; }
 
-  DetachedRun Wrapper() const {
+  DetachedRun Wrapper(std::vector<std::string> environment = {}) const {
     std::string build = fs::path(BRIMSWEEP_PATH).parent_path().string();
-    return RunDetached(
-        {{CRASHMAIL_EXAMPLE_PATH "/nightly-sweep"},
-         {"PATH=" + build + ":/usr/bin:/bin", "BRIM_NODE=" + node_.string(), "BRIM_LOCK_WAIT=2"},
-         Path("")});
+    environment.insert(environment.end(), {"PATH=" + build + ":/usr/bin:/bin",
+                                           "BRIM_NODE=" + node_.string(), "BRIM_LOCK_WAIT=2"});
+    return RunDetached({{CRASHMAIL_EXAMPLE_PATH "/nightly-sweep"}, environment, Path("")});
   }
 
   // True once nothing holds the lock's flock, waiting up to ten seconds.
@@ -167,6 +167,24 @@ TEST_F(NightlySweepTest, AfterKill9TheNextSweepClearsTheLockOnceTheOldOneHasEnde
                                      ") is gone\n");
   EXPECT_TRUE(Swept());
   EXPECT_FALSE(fs::exists(Lock()));
+}
+
+TEST_F(NightlySweepTest, WithoutAConfigurationOrALockItCanMakeNothingIsSwept) {
+  struct Case {
+    std::string prefs;
+    std::string error;
+  } cases[] = {
+      {node_.string() + "/missing.prefs",
+       "no CrashMail configuration at " + node_.string() + "/missing.prefs (BRIM_PREFS)"},
+      // A file system where nothing can be made, root or not.
+      {"/proc/version", "cannot make crashmail's lock /proc/version.busy"},
+  };
+  for (const Case& c : cases) {
+    DetachedRun run = Wrapper({"BRIM_PREFS=" + c.prefs});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.standard_error, "nightly-sweep: " + c.error + "\n");
+    EXPECT_FALSE(Swept());
+  }
 }
 
 }  // namespace
