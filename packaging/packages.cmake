@@ -16,8 +16,10 @@ if(WIN32)
           DESTINATION .)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/PURGE.BAT DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Stripped, as in the zip, also without `--strip`: the debugging symbols are
-  # nine tenths of the file.
-  install(CODE "execute_process(COMMAND ${CMAKE_STRIP}
+  # nine tenths of the file. Stripping a PE file stamps it with the time
+  # unless SOURCE_DATE_EPOCH says otherwise: a fixed stamp makes every install
+  # and the zip the same bytes.
+  install(CODE "execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP}
                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brimsweep.exe\"
                   COMMAND_ERROR_IS_FATAL ANY)")
 
@@ -93,6 +95,9 @@ made by command lines handed to the interpreter that COMSPEC names. With it
 come brimcmd, a DOS-style interpreter that maps drive letters to host
 directories, and brimareas, which turns the area list of a Linux tosser into
 one of DOS paths.")
-set(CPACK_STRIP_FILES ON)
+if(NOT WIN32)
+  # The Windows executable is stripped by its own install step above.
+  set(CPACK_STRIP_FILES ON)
+endif()
 
 include(CPack)
