@@ -51,6 +51,25 @@ else()
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME brimsweep)
 
+  # A node's nightly sweep under systemd: brimsweep@USER.timer starts
+  # brimsweep@USER.service, which runs as USER with the settings of
+  # /etc/brimsweep/USER.conf. The units lie below the prefix, where systemd
+  # looks for them after either install (/usr/lib and /usr/local/lib); the
+  # logs they write are rotated by logrotate, which reads /etc only.
+  install(FILES packaging/systemd/brimsweep@.service packaging/systemd/brimsweep@.timer
+          DESTINATION lib/systemd/system)
+  install(FILES packaging/logrotate DESTINATION /etc/logrotate.d RENAME brimsweep)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/conffiles "/etc/logrotate.d/brimsweep\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
+
+  # The examples an operator copies into the node: the CrashMail II scripts,
+  # the sample node and the settings of a node for the systemd units.
+  install(PROGRAMS examples/crashmail/crashmail-clean examples/crashmail/nightly-sweep
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  install(DIRECTORY examples/node DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+          USE_SOURCE_PERMISSIONS)
+  install(FILES packaging/brimsweep.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
   # The changelog records each version; its latest entry must be this one.
   file(STRINGS packaging/changelog changelog_top LIMIT_COUNT 1)
   if(NOT changelog_top MATCHES "^brimsweep \\(${PROJECT_VERSION}\\) ")
