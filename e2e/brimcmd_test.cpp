@@ -389,10 +389,12 @@ TEST_F(BrimcmdTest, ACopyIntoADirectoryItCannotWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
 }
 
-// A log with no more room (a file size limit stands in for a full disk): the
-// line still runs, and standard error names the log and why.
+// The file size limit that stands in for a full disk.
+constexpr rlim_t kLimit = 4096;
+
+// A log with no more room: the line still runs, and standard error names the
+// log and why.
 TEST_F(BrimcmdTest, ALogThatCannotBeWrittenIsToldByNameAndWhy) {
-  constexpr rlim_t kLimit = 4096;
   const std::string log = Host("io/brimcmd.log");
   more_environment_ = {"BRIMCMD_LOG=" + log};
   struct Case {

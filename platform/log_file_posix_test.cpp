@@ -38,9 +38,11 @@ TEST(LogFileTest, AppendsToANewOrAnExistingFile) {
   EXPECT_EQ(Contents(path), "one\ntwo\n");
 }
 
-// A file size limit stands in for a full disk; it binds a child of its own.
+// The file size limit that stands in for a full disk.
+constexpr rlim_t kLimit = 4096;
+
+// The limit binds a child of its own.
 TEST(LogFileTest, AnAppendThatFailsSaysWhy) {
-  constexpr rlim_t kLimit = 4096;
   TestDirectory directory("log");
   std::string path = directory.Path() / "sweep.log";
   { std::ofstream(path) << std::string(kLimit - 4, 'x'); }
