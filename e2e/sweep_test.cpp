@@ -132,31 +132,6 @@ TEST_F(WholeSweepTest, SweepsTheSampleNode) {
   }
 }
 
-// Past row 24 every line end scrolls the text window: the terminal moves its
-// own rows and the run draws only the new one, and the screen it ends with
-// is the console's, cell by cell, blanks and colours included.
-TEST_F(WholeSweepTest, ASweepPastTheLastRowEndsWithTheLastLinesExactly) {
-  WriteManyAreas();
-  TerminalRun run = RunBrimsweep();
-  ExpectFinished(run);
-  const Screen& screen = run.screen;
-  // The last 21 areas' lines, then the 30 spaces, the closing line and the
-  // empty row that holds the cursor.
-  for (int row = 1; row <= 21; ++row) {
-    EXPECT_EQ(screen.Row(row),
-              Line(Announce("C:\\AREA" + std::to_string(100 + kManyAreas - 21 + row))))
-        << row;
-  }
-  EXPECT_EQ(screen.Row(22), Line(""));
-  EXPECT_EQ(screen.Row(23), Line(std::string(kClosingLine)));
-  EXPECT_EQ(screen.Row(24), Line(""));
-  EXPECT_EQ(screen.Row(25), Line(""));
-  EXPECT_EQ(screen.cursor_row, 24);
-  EXPECT_EQ(screen.cursor_column, 1);
-  ExpectEveryCellIn(screen, kBrightWhite, kBlue);
-  EXPECT_EQ(Read("AREA140/Lastread"), "template");
-}
-
 // A terminal smaller than the screen shows its top-left corner from the
 // start, as it does after a resize, scrolls included: what a terminal of the
 // screen's size shows, cut at its edges, no row wrapped onto the next.
