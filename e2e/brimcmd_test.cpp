@@ -245,8 +245,8 @@ TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesARead
        "Cannot write C:\\MSGS\\TECH\\Lastread: No such device or address\n", ""},
       {"a FIFO as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "FIFO.DAT",
        "Cannot copy what is not a file - C:\\NODE\\FIFO.DAT\n", "old\n"},
-      {"a device as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "ZERO.DAT",
-       "Cannot copy what is not a file - C:\\NODE\\ZERO.DAT\n", "old\n"},
+      {"a link to a device, off the drives", [&] { Write("msgs/tech/Lastread", "old\n"); },
+       "ZERO.DAT", "File not found - C:\\NODE\\ZERO.DAT\n", "old\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,9 +273,10 @@ TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesARead
 TEST_F(BrimcmdTest, ACopyThatCannotReadItsSourceLeavesTheOldFileWhole) {
   Write("msgs/tech/Lastread", "old\n");
   // Opens as a file, but the first read fails.
-  Outcome outcome = Line("Copy /proc/self/mem C:\\MSGS\\TECH\\Lastread");
+  more_environment_ = {"DOS_DRIVE_P=/proc/self"};
+  Outcome outcome = Line("Copy P:\\mem C:\\MSGS\\TECH\\Lastread");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_TRUE(outcome.err.starts_with("Cannot read /proc/self/mem: ")) << outcome.err;
+  EXPECT_TRUE(outcome.err.starts_with("Cannot read P:\\mem: ")) << outcome.err;
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
@@ -288,6 +289,8 @@ TEST_F(BrimcmdTest, ACopyWhoseSourceWouldWaitFailsAtOnce) {
     GTEST_SKIP() << "/proc/kmsg cannot be read here (needs root)";
   }
   Write("msgs/tech/Lastread", "old\n");
+  // The link leads into a drive: one off the drives would be no file at all.
+  more_environment_ = {"DOS_DRIVE_P=/proc"};
   fs::create_symlink("/proc/kmsg", root_ / "node" / "KMSG.DAT");
   Outcome outcome = Line("Copy C:\\NODE\\KMSG.DAT C:\\MSGS\\TECH\\Lastread");
   EXPECT_EQ(outcome.signal, 0);

@@ -343,12 +343,12 @@ struct NodeCase {
   const char* held = nullptr;
   DWORD sharing = 0;
   /// The fatal report, or "" for a sweep that ends with the closing line.
-  std::string report = "";
+  std::string report{};
   /// The areas cleaned, and those whose Lastread holds the template after.
   std::vector<std::string> cleaned = {"TECH", "CHAT"};
   std::vector<std::string> reset = {"TECH", "CHAT"};
   /// The template directory, from N:\.
-  std::string templates = "";
+  std::string templates{};
 };
 
 void PrintTo(const NodeCase& c, std::ostream* os) {
@@ -408,9 +408,10 @@ TEST_P(WindowsNodeTest, SweepsWhatItMayAndLeavesTheRest) {
     calls += "/K,5 N:\\AREAS\\" + area + "\r\n";
   }
   EXPECT_EQ(ReadBytes(node_ / "calls.log"), calls);
-  for (std::string area : {"TECH", "CHAT"}) {
+  for (const auto& entry : fs::directory_iterator(node_ / "areas")) {
+    std::string area = Upper(entry.path().filename().string());
     bool reset = std::find(c.reset.begin(), c.reset.end(), area) != c.reset.end();
-    EXPECT_EQ(ReadBytes(node_ / "areas" / area / "lastread"), reset ? dat : "old") << area;
+    EXPECT_EQ(ReadBytes(entry.path() / "lastread"), reset ? dat : "old") << area;
   }
 }
 
@@ -469,6 +470,20 @@ INSTANTIATE_TEST_SUITE_P(
                        WriteBytes(node / "bswp.cfg", "\"N:\\My Node\"" + std::string(kConfigTail));
                      },
                  .templates = "my node"},
+        // + makes COPY join files; cmd.exe splits arguments at a comma,
+        // which only a quoted line can hold.
+        NodeCase{.name = "AreasThatWouldChangeTheCommands",
+                 .setup =
+                     [](const fs::path& node) {
+                       for (const char* area : {"a+b", "a,b"}) {
+                         fs::create_directories(node / "areas" / area);
+                         WriteBytes(node / "areas" / area / "2.msg", "message");
+                         WriteBytes(node / "areas" / area / "lastread", "old");
+                       }
+                       WriteBytes(node / "areas.bbs", std::string(kAreas) +
+                                                          "N:\\AREAS\\A+B X\r\n"
+                                                          "\"N:\\AREAS\\A,B X\"\r\n");
+                     }},
         // COPY would write through the link into the file outside the node.
         NodeCase{.name = "HardLinkedLastread",
                  .setup =

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/test_directory.h"
@@ -168,6 +170,47 @@ TEST_F(ReplaceFileTest, AReplacementRemovesTheHourOldLeftoversOfEarlierOnes) {
   EXPECT_EQ(done.error, 0);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(Names(), kept);
+}
+
+// The area's directory swapped for a link to a directory outside the drive,
+// over and over, while its Lastread is replaced: the file outside is never
+// touched, and each replacement lands in the area or fails.
+TEST_F(ReplaceFileTest, BeneathItsRootALinkSwappedInIsNeverFollowed) {
+  const fs::path root = dir_.Path() / "drive";
+  fs::create_directories(root / "area");
+  fs::create_directories(dir_.Path() / "outside");
+  Write("outside/lastread", "precious\n");
+  fs::create_directory_symlink(dir_.Path() / "outside", root / "swap");
+  const std::string area = (root / "area").string();
+  const std::string swap = (root / "swap").string();
+  const std::string real = (root / "real").string();
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done) {
+      // Each rename puts the directory or the link in place at once.
+      std::rename(area.c_str(), real.c_str());
+      std::rename(swap.c_str(), area.c_str());
+      std::rename(area.c_str(), swap.c_str());
+      std::rename(real.c_str(), area.c_str());
+    }
+  });
+  int replaced = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < end) {
+    Replacement result = ReplaceFileBeneath(root.string(), area + "/lastread", [](int fd) {
+      return WriteAll(fd, "template\n") ? 0 : EIO;
+    });
+    replaced += result.error == 0 ? 1 : 0;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(Read("outside/lastread"), "precious\n");
+  EXPECT_GT(replaced, 0);
+  std::vector<std::string> outside;
+  for (const auto& entry : fs::directory_iterator(dir_.Path() / "outside")) {
+    outside.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(outside, std::vector<std::string>{"lastread"});
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
   for (int slot = 3; slot <= areas.AreaCount(); ++slot) {
     const std::string path(areas.Area(slot));
     // Paths go into command lines unquoted; one that could change what a
-    // command does is treated as an area that is not there.
-    if (!IsSafeAreaPath(path) || !Probe(path, services)) {
+    // command does, or that could lead anywhere but from a drive's root, is
+    // treated as an area that is not there.
+    if (!StartsAtDriveRoot(path) || !IsSafeAreaPath(path) || !Probe(path, services)) {
       continue;
     }
     services.console.WriteText(kMessageLineLeadIn);

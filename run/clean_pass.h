@@ -30,8 +30,8 @@ struct SweepServices {
 /// `Copy TemplateDir\BSWP.DAT path\Lastread >nul`, the source in double
 /// quotes when TemplateDir holds a blank; a Lastread that the copy would
 /// write through to another file (see FileSystem::CopyWouldFollowLink) is not
-/// reset. Any failure to open 2.msg, and an unsafe path, skips the area with
-/// nothing shown. Afterwards, when
+/// reset. Any failure to open 2.msg, a path that does not start at a drive's
+/// root and an unsafe path skip the area with nothing shown. Afterwards, when
 /// AREAS.BBS held more areas than the table, one line says how many were not
 /// swept. A failure of the command runner is not trapped.
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services);

@@ -254,6 +254,35 @@ TEST_F(SweepTest, ALastreadThatTheCopyWouldFollowIsCleanedButNotReset) {
   EXPECT_EQ(Row(6), kClosingLine);
 }
 
+// Such an entry would start wherever the sweep runs, or at the host's root.
+TEST_F(SweepTest, OnlyAreasFromADrivesRootAreSwept) {
+  Config(kConfig);
+  const std::vector<std::string> elsewhere = {
+      "\\srv\\victim\\v", "/srv/victim/v", "\\\\srv\\v", "\\.\\srv\\v",
+      "MSGS\\TECH",       "--delete\\x",   "C:MSGS",     "C:/MSGS",
+  };
+  std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
+  for (const std::string& path : elsewhere) {
+    areas += path + " X:\\\r\n";
+    Message(path);
+  }
+  areas += "C:\\OK X\r\n";
+  Message("C:\\OK");
+  Areas(areas);
+  Run();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CLS >nul",
+                            "ECHO ready",
+                            "PURGE /D14 C:\\OK >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\OK\\Lastread >nul",
+                        }));
+  for (const std::string& call : files_.calls) {
+    for (const std::string& path : elsewhere) {
+      EXPECT_EQ(call.find(path + "\\2."), std::string::npos) << call;
+    }
+  }
+}
+
 TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
   Config(kConfig);
   std::string areas;
