@@ -238,21 +238,26 @@ void CrashmailTest::SweepTheNode(AreaSource source) {
   EXPECT_EQ(sweep.exit_code, 0);
   EXPECT_EQ(sweep.standard_output, "");
   EXPECT_FALSE(fs::exists(Host("crashmail.prefs.busy")));
-  // What brimareas left out, and why.
+  // What brimareas left out, and why, among what the wrapper may say.
+  std::string said;
+  for (std::size_t start = 0, end;
+       (end = sweep.standard_error.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (sweep.standard_error.compare(start, 11, "brimareas: ") == 0) {
+      said += sweep.standard_error.substr(start, end + 1 - start);
+    }
+  }
   std::string spaced_warning =
       "its name holds a blank, which would end the area's path in AREAS.BBS; left out\n";
   if (from_configuration) {
-    EXPECT_EQ(sweep.standard_error,
-              "brimareas: line " + LineOf("crashmail.prefs", "AREA \"JAMMED\"") +
-                  ": JAMMED is a JAM area, passed over: the sweep cleans *.msg areas only\n"
-                  "brimareas: line " +
-                  LineOf("crashmail.prefs", "AREA \"SPACED\"") + ": " + Path("msgs/with space") +
-                  ": " + spaced_warning);
+    EXPECT_EQ(said, "brimareas: line " + LineOf("crashmail.prefs", "AREA \"JAMMED\"") +
+                        ": JAMMED is a JAM area, passed over: the sweep cleans *.msg areas only\n"
+                        "brimareas: line " +
+                        LineOf("crashmail.prefs", "AREA \"SPACED\"") + ": " +
+                        Path("msgs/with space") + ": " + spaced_warning);
   } else {
     // crashexport's four lines of heading, then every area but the netmail
     // area and the local one, in the configuration's order.
-    EXPECT_EQ(sweep.standard_error,
-              "brimareas: line 14: " + Path("msgs/with space") + ": " + spaced_warning);
+    EXPECT_EQ(said, "brimareas: line 14: " + Path("msgs/with space") + ": " + spaced_warning);
   }
 
   // The two preparatory commands, then the cleaning and the reset of each
