@@ -105,7 +105,8 @@ TEST_F(BigNodeTest, ARefusedSizeStopsTheRunBeforeItReadsAnything) {
   ExpectHeader(run.screen);
   EXPECT_EQ(run.screen.Row(3), Line(""));
   ExpectFatalReport(run.screen, 4, "Error 5  at pgm-ctr: 150 ");
-  EXPECT_EQ(run.standard_error, "");
+  // Standard error, a file here, is not the screen's terminal.
+  EXPECT_EQ(run.standard_error, "brimsweep: Error 5  at pgm-ctr: 150 \n");
 
   DetachedRun detached = RunBrimsweepDetached({"BRIMSWEEP_AREAS=abc"});
   EXPECT_EQ(detached.exit_code, 0);

@@ -69,13 +69,14 @@ class WholeSweepTest : public NodeTest {
     return calls;
   }
 
-  // The run ended, and wrote nothing to standard output or standard error,
-  // which the harness sends to files (the commands here print nothing).
-  static void ExpectFinished(const TerminalRun& run) {
+  // The run ended, and wrote nothing to standard output, and to standard
+  // error, which the harness sends to files (the commands here print
+  // nothing), only `told`.
+  static void ExpectFinished(const TerminalRun& run, const std::string& told = "") {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.standard_error, told);
   }
 };
 
@@ -223,7 +224,8 @@ TEST_F(WholeSweepTest, AMissingAreaListIsReportedAfterBothPreparatoryCommands) {
         "C:\r\nCOPY C:\\BSWP.DAT C:\\TRACE1\r\nCOPY C:\\BSWP.DAT C:\\TRACE2 >NUL\r\nREM\r\n");
   Write("bswp.dat", "template");
   TerminalRun run = RunBrimsweep();
-  ExpectFinished(run);
+  // Standard error is not the terminal: it gets the report too.
+  ExpectFinished(run, "brimsweep: Error 53  at pgm-ctr: 400 \n");
   ExpectHeader(run.screen);
   EXPECT_EQ(run.screen.Row(3), Line(""));
   ExpectFatalReport(run.screen, 4, "Error 53  at pgm-ctr: 400 ");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,7 +112,13 @@ class TerminalDisplay final : public Display {
 
   void WriteMessage(std::string_view text) override { WriteToTerminal(fd_, text); }
 
-  void TellUnseen(std::string_view /*line*/) override {}
+  // Standard error led elsewhere (2>sweep.log) would never see what the
+  // screen shows; one that is this terminal already has it on the screen.
+  void TellUnseen(std::string_view line) override {
+    if (::tcgetsid(STDERR_FILENO) < 0 && errno != EBADF) {
+      WriteAll(STDERR_FILENO, UnseenLine(line));
+    }
+  }
 
  private:
   // Columns and rows; 0 for what the terminal does not tell (a new pty says 0x0).

@@ -59,6 +59,8 @@ std::array<wchar_t, 256> Glyphs() {
   return glyphs;
 }
 
+void WriteError(std::string_view bytes);
+
 // The console of this program, which may be standard output or not:
 // redirecting that leaves the screen as it is. CGASNOWCHK changes nothing
 // here: a console has no retrace to wait for.
@@ -176,7 +178,14 @@ class ConsoleDisplay final : public Display {
 
   void WriteMessage(std::string_view text) override { Write(text); }
 
-  void TellUnseen(std::string_view /*line*/) override {}
+  // Standard error led elsewhere (2>sweep.log) would never see what the
+  // console shows; one that is the console already has it on the screen.
+  void TellUnseen(std::string_view line) override {
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) == 0) {
+      WriteError(UnseenLine(line));
+    }
+  }
 
  private:
   static SHORT ModeColumns(int mode) { return mode == 0 || mode == 1 ? 40 : 80; }

@@ -188,7 +188,8 @@ TEST(SignalHandlersTest, AnInterpreterStartsWithNoHandlerOfOursAndNoSignalBlocke
   ErrorState errors;
   FakeDisplay display;
   Console console(display, errors);
-  CommandRunner runner(*starter, *handlers, console, errors, environment);
+  SweepLog log;
+  CommandRunner runner(*starter, *handlers, console, errors, environment, log);
   // The interpreter's output, and its complaint about the "/C" it takes for
   // a file, go to the report.
   std::filesystem::path report = dir.Path() / "report";
