@@ -133,6 +133,21 @@ TEST_F(WholeSweepTest, SweepsTheSampleNode) {
   }
 }
 
+// Past row 24 every line end scrolls the text window: the terminal moves its
+// own rows and the run draws only the new one, and the screen it ends with
+// is the console's, cell by cell, blanks and colours included.
+TEST_F(WholeSweepTest, ASweepPastTheLastRowEndsWithTheLastLinesExactly) {
+  WriteManyAreas();
+  TerminalRun run = RunBrimsweep();
+  ExpectFinished(run);
+  std::vector<std::string> cleaned;
+  for (int area = 101; area <= 100 + kManyAreas; ++area) {
+    cleaned.push_back("C:\\AREA" + std::to_string(area));
+  }
+  ExpectScrolledSweepEnd(run.screen, cleaned);
+  EXPECT_EQ(Read("AREA140/Lastread"), "template");
+}
+
 // A terminal smaller than the screen shows its top-left corner from the
 // start, as it does after a resize, scrolls included: what a terminal of the
 // screen's size shows, cut at its edges, no row wrapped onto the next.
