@@ -207,14 +207,16 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column) {
   return static_cast<std::size_t>(end - out);
 }
 
-bool WriteToTerminal(int fd, std::string_view bytes) {
+bool WriteToTerminal(int fd, std::string_view bytes, int patience_ms) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written >= 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (errno == EAGAIN) {
       pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
+      if (poll(&ready, 1, patience_ms) == 0) {
+        return false;
+      }
     } else if (errno != EINTR) {
       return false;
     }

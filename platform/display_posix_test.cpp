@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/display.h"
@@ -95,6 +96,34 @@ TEST(TerminalDisplayTest, ASlowTerminalGetsTheLatestScreenWithoutHoldingUpdatesU
       << shown.substr(shown.size() - std::min<std::size_t>(200, shown.size()));
   // Most updates never reached the terminal.
   EXPECT_LT(shown.size(), static_cast<std::size_t>(kUpdates) * 80 / 4);
+}
+
+// A terminal that takes nothing more keeps a writer with patience waiting no
+// longer than that: the signal handlers' hand-back must not hold a signal up.
+TEST(TerminalDisplayTest, APatientWriteGivesUpOnATerminalThatTakesNothing) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  // Fill the pty: nobody reads the master.
+  std::string block(4096, 'x');
+  while (write(slave, block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  EXPECT_FALSE(WriteToTerminal(slave, "\x1b[?25h", 10));
+  // Once the terminal reads again, the same write goes through.
+  char drained[65536];
+  while (read(master, drained, sizeof drained) > 0) {
+    pollfd more{master, POLLIN, 0};
+    if (poll(&more, 1, 10) != 1) {
+      break;
+    }
+  }
+  EXPECT_TRUE(WriteToTerminal(slave, "\x1b[?25h", 1000));
+  close(slave);
+  close(master);
 }
 
 }  // namespace
