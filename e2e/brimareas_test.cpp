@@ -2,16 +2,14 @@
 // codes and what it leaves of OUTPUT.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "e2e/node_fixture.h"
+#include "e2e/private_dev.h"
 
 namespace fs = std::filesystem;
 
@@ -314,14 +312,7 @@ TEST_F(BrimareasProgramTest, WritesADeviceOrAFifoInPlaceAndNeverReplacesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     fs::remove(Host("outcome"));
-    pid_t pid = fork();
-    if (pid == 0) {
-      bool private_dev = ::unshare(CLONE_NEWNS) == 0 &&
-                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         ::mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
-      if (!private_dev) {
-        _exit(2);
-      }
+    PrivateDevRun ran = RunWithPrivateDev([&] {
       bool made = ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) == 0 &&
                   ::mknod("/dev/full", S_IFCHR | 0666, makedev(1, 7)) == 0 &&
                   ::mknod("/dev/readonly", S_IFCHR | 0444, makedev(1, 3)) == 0 &&
@@ -335,24 +326,14 @@ TEST_F(BrimareasProgramTest, WritesADeviceOrAFifoInPlaceAndNeverReplacesIt) {
       char buffer[4096];
       ssize_t got = ::read(reader, buffer, sizeof buffer);
       seen += std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0) + "\n";
-      for (const char* name : {"console", "full", "null", "readonly", "fifo", "lonely"}) {
-        struct stat st {};
-        ::lstat(("/dev/" + std::string(name)).c_str(), &st);
-        char kind = S_ISCHR(st.st_mode)    ? 'c'
-                    : S_ISFIFO(st.st_mode) ? 'p'
-                    : S_ISLNK(st.st_mode)  ? 'l'
-                                           : '-';
-        seen += std::string(name) + ":" + kind + " ";
-      }
+      seen += DevKinds({"console", "full", "null", "readonly", "fifo", "lonely"});
       Write("outcome", seen);
-      _exit(made && reader >= 0 ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+      return made && reader >= 0;
+    });
+    if (ran == PrivateDevRun::kUnavailable) {
       GTEST_SKIP() << "no private mount namespace here (needs root)";
     }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(ran, PrivateDevRun::kDone);
     EXPECT_EQ(Read("outcome"), std::to_string(c.exit_code) + "\n" + c.standard_output + "\n" +
                                    c.standard_error + "\n" + c.read_from_fifo + "\n" + kinds);
   }

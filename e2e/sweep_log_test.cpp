@@ -118,7 +118,7 @@ TEST_F(SweepLogTest, ALogThatCannotBeOpenedGetsOneComplaintAndTheSweepRuns) {
     std::string name;
     std::string why;
   } cases[] = {
-      {"logdir", "Is a directory"},
+      {"logdir", "is a directory"},  // refused before it is opened
       {"link.log", "is a symbolic link"},
       {"dangling.log", "is a symbolic link"},
       {"missing/sweep.log", "No such file or directory"},

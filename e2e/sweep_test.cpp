@@ -140,21 +140,11 @@ TEST_F(WholeSweepTest, ASweepPastTheLastRowEndsWithTheLastLinesExactly) {
   WriteManyAreas();
   TerminalRun run = RunBrimsweep();
   ExpectFinished(run);
-  const Screen& screen = run.screen;
-  // The last 21 areas' lines, then the 30 spaces, the closing line and the
-  // empty row that holds the cursor.
-  for (int row = 1; row <= 21; ++row) {
-    EXPECT_EQ(screen.Row(row),
-              Line(Announce("C:\\AREA" + std::to_string(100 + kManyAreas - 21 + row))))
-        << row;
+  std::vector<std::string> cleaned;
+  for (int area = 101; area <= 100 + kManyAreas; ++area) {
+    cleaned.push_back("C:\\AREA" + std::to_string(area));
   }
-  EXPECT_EQ(screen.Row(22), Line(""));
-  EXPECT_EQ(screen.Row(23), Line(std::string(kClosingLine)));
-  EXPECT_EQ(screen.Row(24), Line(""));
-  EXPECT_EQ(screen.Row(25), Line(""));
-  EXPECT_EQ(screen.cursor_row, 24);
-  EXPECT_EQ(screen.cursor_column, 1);
-  ExpectEveryCellIn(screen, kBrightWhite, kBlue);
+  ExpectScrolledSweepEnd(run.screen, cleaned);
   EXPECT_EQ(Read("AREA140/Lastread"), "template");
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fakes/fixed_time.h"
 #include "platform/log_clock.h"
 #include "services/sweep_log.h"
 
@@ -24,15 +25,7 @@ class FakeLogSink final : public LogSink {
 /// a whole number of steps.
 class FakeLogClock final : public LogClock {
  public:
-  std::tm LocalTime() override {
-    std::tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 11;
-    when.tm_mday = 25;
-    when.tm_hour = 4;
-    when.tm_min = 15;
-    return when;
-  }
+  std::tm LocalTime() override { return FixedTime(2026, 12, 25, 4, 15, 0); }
 
   std::chrono::nanoseconds Steady() override {
     now_ += step;

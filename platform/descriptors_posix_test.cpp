@@ -113,10 +113,13 @@ TEST_F(ReplaceFileTest, WithoutAnUnnamedFileAnEndSignalStillLeavesNothing) {
   }
 }
 
-TEST_F(ReplaceFileTest, ADirectoryOrALinkToADeviceIsRefusedAndAReadOnlyFileKept) {
+// A link to what is neither a file nor a directory (a FIFO here, a device as
+// often) is refused like a directory.
+TEST_F(ReplaceFileTest, ADirectoryOrALinkToAFifoIsRefusedAndAReadOnlyFileKept) {
   auto fill = [](int fd) { return WriteAll(fd, "new\n") ? 0 : EIO; };
   fs::create_directory(dir_.Path() / "dir");
-  fs::create_symlink("/dev/null", dir_.Path() / "null");
+  ASSERT_EQ(::mkfifo((dir_.Path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir_.Path() / "fifo", dir_.Path() / "link");
   Write("readonly", "old\n");
   fs::permissions(dir_.Path() / "readonly", fs::perms::owner_read);
   struct Case {
@@ -125,7 +128,7 @@ TEST_F(ReplaceFileTest, ADirectoryOrALinkToADeviceIsRefusedAndAReadOnlyFileKept)
     int error;
   } cases[] = {
       {"dir", Replacing::kNotAFile, EISDIR},
-      {"null", Replacing::kNotAFile, EINVAL},
+      {"link", Replacing::kNotAFile, EINVAL},
       {"readonly", Replacing::kReadOnly, EACCES},
   };
   for (const Case& c : cases) {
@@ -136,7 +139,8 @@ TEST_F(ReplaceFileTest, ADirectoryOrALinkToADeviceIsRefusedAndAReadOnlyFileKept)
     EXPECT_EQ(done.error, c.error) << c.name;
   }
   EXPECT_TRUE(fs::is_empty(dir_.Path() / "dir"));
-  EXPECT_TRUE(fs::is_symlink(dir_.Path() / "null"));
+  EXPECT_TRUE(fs::is_symlink(dir_.Path() / "link"));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir_.Path() / "fifo")));
   EXPECT_EQ(Read("readonly"), "old\n");
 }
 

@@ -60,6 +60,17 @@ struct ScreenChange {
   std::vector<bool> written;
 };
 
+/// Folds `later` into `earlier`, two changes of one grid `width` wide, one
+/// after the other: the cells flagged in `earlier` move up with the later
+/// scroll, and the later ones join them.
+inline void FoldChange(ScreenChange& earlier, const ScreenChange& later, int width) {
+  ScrollTextWindow(earlier.written, width, later.scrolled, false);
+  earlier.scrolled += later.scrolled;
+  for (std::size_t i = 0; i < earlier.written.size(); ++i) {
+    earlier.written[i] = earlier.written[i] || later.written[i];
+  }
+}
+
 /// Where the console's screen is shown: the platform's text screen.
 class Display {
  public:

@@ -25,16 +25,6 @@ namespace {
 
 TerminalHandBack published_terminal = {-1, 1, 1, 0};
 
-// Folds `next` into `pending`, both changes of one grid: the flags of the
-// cells pending move up with the later scroll, and the later ones join them.
-void Merge(ScreenChange& pending, const ScreenChange& next, int width) {
-  ScrollTextWindow(pending.written, width, next.scrolled, false);
-  pending.scrolled += next.scrolled;
-  for (std::size_t i = 0; i < pending.written.size(); ++i) {
-    pending.written[i] = pending.written[i] || next.written[i];
-  }
-}
-
 // The controlling terminal, which is not standard output: redirecting that
 // leaves the screen as it is. It is written without blocking, so that a slow
 // terminal never holds the run up between commands: what it cannot take yet
@@ -71,7 +61,7 @@ class TerminalDisplay final : public Display {
 
   void Update(const Grid& grid, const ScreenChange& change) override {
     if (waiting_) {
-      Merge(waiting_change_, change, grid.width);
+      FoldChange(waiting_change_, change, grid.width);
     } else {
       waiting_change_ = change;
       waiting_ = true;

@@ -99,18 +99,26 @@ Outcome Copy(const CopyNames& names, int out) {
   return {};
 }
 
+// Takes the host path and drive directory that the lookup of `name` found;
+// why not, when it found none.
+std::optional<Failure> Take(const HostName& found, std::string_view name, std::string& path,
+                            std::string& root) {
+  if (!found.status.Succeeded()) {
+    return Refusal(LookupFailure(found.status), name);
+  }
+  path = found.path;
+  root = found.root;
+  return std::nullopt;
+}
+
 }  // namespace
 
 BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Names& names) {
   BuiltinPlan plan;
   CopyNames copy{std::string(source), {}, {}, std::string(destination), {}, {}};
-  HostName from = names.File(source);
-  if (!from.status.Succeeded()) {
-    plan.failure = Refusal(LookupFailure(from.status), source);
+  if ((plan.failure = Take(names.File(source), source, copy.from, copy.from_root))) {
     return plan;
   }
-  copy.from = from.path;
-  copy.from_root = from.root;
   plan.paths.push_back(copy.from);
   struct stat from_st {};
   if (::stat(copy.from.c_str(), &from_st) != 0) {
@@ -121,13 +129,10 @@ BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Name
     return plan;
   }
 
-  HostName to = names.NewFile(destination);
-  if (!to.status.Succeeded()) {
-    plan.failure = Refusal(LookupFailure(to.status), destination);
+  if ((plan.failure =
+           Take(names.NewFile(destination), destination, copy.target, copy.target_root))) {
     return plan;
   }
-  copy.target = to.path;
-  copy.target_root = to.root;
   // The destination itself is looked at, never what a link there leads to:
   // a link is replaced by the new file like any other name, so no link
   // planted in an area can make the copy write outside it. Only a name that
@@ -138,13 +143,11 @@ BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Name
   int found =
       directory_form ? ::stat(copy.target.c_str(), &to_st) : ::lstat(copy.target.c_str(), &to_st);
   if (found == 0 && S_ISDIR(to_st.st_mode)) {
-    to = names.NewFileIn(destination, std::filesystem::path(copy.from).filename().string());
-    if (!to.status.Succeeded()) {
-      plan.failure = Refusal(LookupFailure(to.status), destination);
+    HostName in =
+        names.NewFileIn(destination, std::filesystem::path(copy.from).filename().string());
+    if ((plan.failure = Take(in, destination, copy.target, copy.target_root))) {
       return plan;
     }
-    copy.target = to.path;
-    copy.target_root = to.root;
   }
   plan.paths.push_back(copy.target);
   if (IsNullDevice(destination)) {
