@@ -5,7 +5,6 @@
 //
 // Usage: floor INTERPRETER FILE   (each line of FILE runs as INTERPRETER /C LINE)
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,10 +32,20 @@ int main(int argc, char** argv) {
   char slash_c[] = "/C";
   for (std::string& line : lines) {
     char* child_argv[] = {argv[1], slash_c, line.data(), nullptr};
-    pid_t pid = 0;
-    int err = ::posix_spawn(&pid, argv[1], nullptr, nullptr, child_argv, environ);
-    if (err != 0) {
-      std::cerr << "floor: cannot start " << argv[1] << ": " << std::strerror(err) << '\n';
+    // Started as Brimsweep starts it: no handler to reset, nothing to do
+    // between the vfork and the exec.
+    volatile int err = 0;
+    // NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.vfork): as Brimsweep does
+    pid_t pid = ::vfork();
+    if (pid == 0) {
+      ::execve(argv[1], child_argv, environ);
+      // NOLINTNEXTLINE(clang-analyzer-unix.Vfork): read once the child has gone
+      err = errno;
+      ::_exit(127);
+    }
+    if (pid < 0 || err != 0) {
+      std::cerr << "floor: cannot start " << argv[1] << ": " << std::strerror(pid < 0 ? errno : err)
+                << '\n';
       return 1;
     }
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {

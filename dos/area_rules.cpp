@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dos/ascii_case.h"
+
 std::optional<std::string_view> AreaPath(std::string_view item) {
   if (item.find(":\\", 1) == std::string_view::npos) {
     return std::nullopt;
@@ -13,6 +15,11 @@ std::optional<std::string_view> AreaPath(std::string_view item) {
   }
   std::size_t end = std::min(space, window.find('\t'));
   return window.substr(0, end);
+}
+
+bool StartsAtDriveRoot(std::string_view path) {
+  return path.size() >= 3 && AsciiUpper(path[0]) >= 'A' && AsciiUpper(path[0]) <= 'Z' &&
+         path[1] == ':' && path[2] == '\\';
 }
 
 bool IsSafeAreaPath(std::string_view path) {

@@ -19,6 +19,11 @@ inline constexpr std::size_t kLongestAreaPath = kAreaWindow - 1;
 /// nothing.
 std::optional<std::string_view> AreaPath(std::string_view item);
 
+/// True when `path` begins with a drive letter, a colon and a backslash
+/// ("C:\"). Only such an area is swept: a name without a drive or without
+/// its root would lead wherever the sweep happens to start.
+bool StartsAtDriveRoot(std::string_view path);
+
 /// True when `path` can stand unquoted in a command line without changing
 /// what the command does: it holds no byte 0-31 or 127 and none of
 /// " % & * + , ; < = > ? ^ |. None of these can stand in a DOS file name, but

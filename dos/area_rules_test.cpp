@@ -39,6 +39,16 @@ TEST(AreaRulesTest, TheWindowLeavesRoomForTheSpace) {
   EXPECT_EQ(AreaPath(longest + "P TAG"), std::nullopt);
 }
 
+TEST(AreaRulesTest, OnlyAPathFromADrivesRootIsAnArea) {
+  for (const char* path : {"C:\\", "c:\\msgs", "Z:\\X"}) {
+    EXPECT_TRUE(StartsAtDriveRoot(path)) << path;
+  }
+  for (const char* path : {"\\srv\\victim", "/srv/victim", "\\\\srv\\x", "C:MSGS", "C:/MSGS",
+                           "MSGS\\TECH", "--delete\\x", "1:\\X", "@:\\X", "[:\\X", "C:", ""}) {
+    EXPECT_FALSE(StartsAtDriveRoot(path)) << path;
+  }
+}
+
 TEST(AreaRulesTest, PathsThatCouldChangeACommandAreUnsafe) {
   for (const char* path : {"C:\\A&DEL", "C:\\A|X", "C:\\A>X", "C:\\A<X", "C:\\A^X", "C:\\%PATH%",
                            "C:\\A\"B", "C:\\A*", "C:\\A?", "C:\\A\x01", "C:\\A\x7f", "C:\\A;B",

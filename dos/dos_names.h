@@ -49,8 +49,13 @@ bool IsNullDevice(std::string_view name);
 struct HostName {
   /// Ok, or the failure: file not found, path not found or invalid drive.
   CallResult status;
-  /// The host path, when the status is ok.
+  /// The host path, when the status is ok: absolute, and without links but
+  /// where ResolveDosNameToCreate keeps one as its last component.
   std::string path;
+  /// The directory that `path` lies in or below, when the status is ok: the
+  /// root of a drive, or the current directory where no drive holds it. A
+  /// file is opened beneath it so that no link swapped in later leads out.
+  std::string root;
 };
 
 /// How a name is matched against the entries of a host directory, in the
@@ -78,18 +83,28 @@ struct CaseChoice {
 };
 
 /// Finds the host file or directory that a DOS-style name names, on a host
-/// whose file system tells letter case apart.
+/// whose file system tells letter case apart, and never one outside the
+/// drives.
 ///
 /// - The name is taken apart by ParseDosName.
 /// - Drive X is kept in the host directory that the drive map of
 ///   `environment` gives it (ReadDriveMap); a drive it does not map is an
-///   invalid drive. A drive's name starts at that directory, rooted or not.
+///   invalid drive, one whose directory is not there is path not found. A
+///   drive's name starts at that directory, rooted or not.
+/// - A name without a drive starts at the current directory, or, rooted, at
+///   the root of the current drive: the drive whose directory holds the
+///   current directory (the deepest, when drives nest). Rooted, when no drive
+///   holds the current directory, it is path not found.
 /// - Each component is found by FindHostEntry, trying each NameMatch in turn.
 ///   "." stays where it is; ".." goes back to the directory that the name
 ///   came from, never through a host link to another place. A name without
-///   a root may climb above the current directory, but when a drive holds
-///   that directory, no higher than the drive's root (else path not found):
-///   no name leads out of its drive.
+///   a root may climb above the current directory, but no higher than the
+///   current drive's root, or than the current directory when no drive holds
+///   it (else path not found).
+/// - A host link on the way is followed only when it leads into a drive's
+///   directory (or the current directory, where no drive holds that), and
+///   the path goes on from where it led; a link that leads elsewhere, or
+///   nowhere, is taken as missing.
 /// - A component on the way that is missing or no directory gives path not
 ///   found; a missing last component gives file not found.
 /// - With `choices`, each component found that other entries of its
@@ -99,7 +114,14 @@ struct CaseChoice {
 HostName ResolveDosName(std::string_view dos_name, const Environment& environment,
                         std::vector<CaseChoice>* choices = nullptr);
 
-/// As ResolveDosName, for a file about to be created: a missing last
-/// component is no failure, and keeps its letter case as written.
+/// As ResolveDosName, for a file about to be created or replaced: a missing
+/// last component is no failure, and keeps its letter case as written; a
+/// last component that is a link is the link itself, not where it leads.
 HostName ResolveDosNameToCreate(std::string_view dos_name, const Environment& environment,
                                 std::vector<CaseChoice>* choices = nullptr);
+
+/// As ResolveDosName, for a name handed to a program, which may create what
+/// it names: a missing last component is no failure, and keeps its letter
+/// case as written; a link there is followed as any other.
+HostName ResolveDosNameForProgram(std::string_view dos_name, const Environment& environment,
+                                  std::vector<CaseChoice>* choices = nullptr);

@@ -156,26 +156,15 @@ TEST_F(DosNamesTest, FailuresNameTheirDosCode) {
   }
 }
 
-TEST_F(DosNamesTest, NamesWithoutADriveStartAtTheCurrentOrRootDirectory) {
-  fs::path old = fs::current_path();
-  fs::current_path(root_);
-  HostName relative = ResolveDosName("MSGS\\TECH\\2.MSG", environment_);
-  fs::current_path(old);
-  EXPECT_TRUE(relative.status.Succeeded());
-  EXPECT_EQ(relative.path, "msgs/tech/2.msg");
-
-  HostName absolute = ResolveDosName(Host("msgs\\TECH\\2.MSG"), environment_);
-  EXPECT_TRUE(absolute.status.Succeeded());
-  EXPECT_EQ(absolute.path, Host("msgs/tech/2.msg"));
-}
-
-// ".." is taken back within the name, so a link on the way cannot carry it
-// elsewhere, and a name relative to a directory in a drive stops at the
-// drive's root.
-TEST_F(DosNamesTest, DotDotNeverLeavesTheDrive) {
-  fs::create_directories(root_ / "outside");
+// A name without a drive starts in the current directory, or rooted, at the
+// root of the drive that holds it; ".." is taken back within the name, so a
+// link on the way cannot carry it elsewhere, and no name climbs above its
+// drive's root, or above the current directory where no drive holds it.
+TEST_F(DosNamesTest, NoNameLeavesItsDrive) {
+  fs::create_directories(root_ / "outside/deep");
   fs::create_directories(root_ / "drive/msgs/tech");
   fs::create_directory_symlink(root_ / "outside", root_ / "drive/msgs/away");
+  fs::create_directory_symlink(root_ / "drive/msgs/tech", root_ / "drive/msgs/near");
   Environment environment = {"DOS_DRIVE_C=" + Host("drive")};
   fs::path old = fs::current_path();
   struct Case {
@@ -184,15 +173,24 @@ TEST_F(DosNamesTest, DotDotNeverLeavesTheDrive) {
     int code;  // 0: found, at `host`
     const char* host;
   } cases[] = {
-      {"drive", "C:\\MSGS\\AWAY\\..\\TECH", 0, "drive/msgs/tech"},
-      {"drive", "C:\\MSGS\\AWAY\\..\\..\\..", 3, ""},
-      {"drive/msgs/tech", "..\\..", 0, "../.."},
+      {"drive", "C:\\MSGS\\NEAR\\..\\TECH", 0, "drive/msgs/tech"},
+      {"drive", "C:\\MSGS\\NEAR", 0, "drive/msgs/tech"},
+      {"drive", "C:\\MSGS\\AWAY\\..\\TECH", 3, ""},
+      {"drive", "C:\\MSGS\\NEAR\\..\\..\\..", 3, ""},
+      {"drive/msgs/tech", "..\\..", 0, "drive"},
       {"drive/msgs/tech", "..\\..\\..", 3, ""},
       {"drive/msgs/tech", "..\\..\\..\\OUTSIDE", 3, ""},
+      {"drive/msgs/tech", "\\MSGS", 0, "drive/msgs"},
+      {"drive/msgs/tech", "/msgs/tech", 0, "drive/msgs/tech"},
+      {"drive/msgs/tech", "\\..\\OUTSIDE", 3, ""},
       {"drive", "..", 3, ""},
-      {"drive", "MSGS\\..", 0, "."},
-      // Outside every drive, a relative name is the host's own.
-      {"outside", "..\\DRIVE", 0, "../drive"},
+      {"drive", "MSGS\\..", 0, "drive"},
+      {"drive", "msgs\\tech", 0, "drive/msgs/tech"},
+      // Outside every drive, a name keeps to the current directory.
+      {"outside", "DEEP", 0, "outside/deep"},
+      {"outside/deep", "..", 3, ""},
+      {"outside", "..\\DRIVE", 3, ""},
+      {"outside", "\\MSGS", 3, ""},
   };
   for (const Case& c : cases) {
     fs::current_path(root_ / c.cwd);
@@ -201,7 +199,7 @@ TEST_F(DosNamesTest, DotDotNeverLeavesTheDrive) {
     EXPECT_EQ(found.status.system_code, c.code) << c.cwd << " " << c.dos_name;
     if (c.code == 0) {
       EXPECT_TRUE(found.status.Succeeded()) << c.dos_name;
-      EXPECT_EQ(found.path, c.dos_name[1] == ':' ? Host(c.host) : c.host) << c.dos_name;
+      EXPECT_EQ(found.path, Host(c.host)) << c.cwd << " " << c.dos_name;
     }
   }
 }
@@ -221,7 +219,7 @@ TEST_F(DosNamesTest, AnEntryThatNamesNoDriveChangesNoLookup) {
       HostName up = ResolveDosName("..\\X.TXT", environment);
       fs::current_path(old);
       EXPECT_TRUE(up.status.Succeeded()) << stray;
-      EXPECT_EQ(up.path, "../x.txt") << stray;
+      EXPECT_EQ(up.path, Host("x.txt")) << stray;
       HostName drive = ResolveDosName("c:\\msgs\\tech\\2.msg", environment);
       EXPECT_EQ(drive.path, Host("msgs/tech/2.msg")) << stray;
     }

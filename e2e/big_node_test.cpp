@@ -12,9 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBlue = 4;
-constexpr int kBrightWhite = 15;
-
 // A row of the screen as it reads: `text` and blanks to the end.
 std::string Line(const std::string& text) {
   return text + std::string(80 - text.size(), ' ');
@@ -81,20 +78,7 @@ TEST_F(BigNodeTest, NoLimitSweepsEveryAreaInOneRun) {
 
   // The header and the first lines scrolled away: the last 21 area lines
   // stand on rows 1 to 21, and no line counts areas past the table.
-  const Screen& screen = run.screen;
-  ASSERT_GE(cleaned.size(), 21U);
-  for (int row = 1; row <= 21; ++row) {
-    EXPECT_EQ(screen.Row(row),
-              Line(std::string(kMessageLineLeadIn) + cleaned[cleaned.size() - 22 + row]))
-        << row;
-  }
-  EXPECT_EQ(screen.Row(22), Line(""));
-  EXPECT_EQ(screen.Row(23), Line(std::string(kClosingLine)));
-  EXPECT_EQ(screen.Row(24), Line(""));
-  EXPECT_EQ(screen.Row(25), Line(""));
-  EXPECT_EQ(screen.cursor_row, 24);
-  EXPECT_EQ(screen.cursor_column, 1);
-  ExpectEveryCellIn(screen, kBrightWhite, kBlue);
+  ExpectScrolledSweepEnd(run.screen, cleaned);
 }
 
 TEST_F(BigNodeTest, ARefusedSizeStopsTheRunBeforeItReadsAnything) {
@@ -105,7 +89,8 @@ TEST_F(BigNodeTest, ARefusedSizeStopsTheRunBeforeItReadsAnything) {
   ExpectHeader(run.screen);
   EXPECT_EQ(run.screen.Row(3), Line(""));
   ExpectFatalReport(run.screen, 4, "Error 5  at pgm-ctr: 150 ");
-  EXPECT_EQ(run.standard_error, "");
+  // Standard error, a file here, is not the screen's terminal.
+  EXPECT_EQ(run.standard_error, "brimsweep: Error 5  at pgm-ctr: 150 \n");
 
   DetachedRun detached = RunBrimsweepDetached({"BRIMSWEEP_AREAS=abc"});
   EXPECT_EQ(detached.exit_code, 0);

@@ -1,11 +1,15 @@
 // brimareas as a program: its operands, options, standard streams, exit
 // codes and what it leaves of OUTPUT.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "e2e/node_fixture.h"
+#include "e2e/private_dev.h"
 
 namespace fs = std::filesystem;
 
@@ -128,7 +132,8 @@ TEST_F(BrimareasProgramTest, InputsAndOptions) {
        0,
        "",
        "brimareas: line 1: @/msgs/a b: its name holds a blank, which would end the area's path "
-       "in AREAS.BBS; left out\nbrimareas: line 3: holds \":\\\" or a control character but "
+       "in AREAS.BBS; left out\nbrimareas: line 3: holds \":\\\", a double quote or a control "
+       "character but "
        "names no host directory, which the sweep could read as an area or the list's end; left "
        "out\nbrimareas: --skip chat: no area has this tag\n",
        "C:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\bad BAD\r\nC:\\msgs\\tech TECH\r\n"},
@@ -139,6 +144,14 @@ TEST_F(BrimareasProgramTest, InputsAndOptions) {
        "",
        many_warnings + "brimareas: 5 more warnings like these\n",
        "C:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\bad BAD\r\nC:\\msgs\\tech TECH\r\n"},
+      {"past twenty warnings, and none converted",
+       many.substr(0, many.rfind('@')),
+       {"-n", "@/msgs/netmail", "-b", "@/msgs/bad", "areas.host", "AREAS.BBS"},
+       1,
+       "",
+       many_warnings + "brimareas: 5 more warnings like these\n" +
+           "brimareas: no area converted; AREAS.BBS left as it was\n",
+       std::string(kOld)},
       {"input missing",
        "",
        {"missing.host", "AREAS.BBS"},
@@ -267,6 +280,63 @@ TEST_F(BrimareasProgramTest, ReplacesAFileOutputWholeKeepingItsPermissions) {
   EXPECT_EQ(run.standard_error, "brimareas: cannot write AREAS.BBS: Access denied\n");
   EXPECT_EQ(Read("AREAS.BBS"),
             "C:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\bad BAD\r\nC:\\msgs\\tech A\r\n");
+}
+
+// Devices and FIFOs are written in place and never replaced. Each case runs
+// in a mount namespace of its own, its /dev a fresh tmpfs holding only the
+// nodes made here: the machine's /dev is never touched.
+TEST_F(BrimareasProgramTest, WritesADeviceOrAFifoInPlaceAndNeverReplacesIt) {
+  Write("areas.host", AtNode("@/msgs/tech TECH\n"));
+  const std::string list =
+      "C:\\msgs\\netmail NETMAIL\r\nC:\\msgs\\bad BAD\r\nC:\\msgs\\tech TECH\r\n";
+  struct Case {
+    std::string output;
+    int exit_code;
+    std::string standard_output;
+    std::string standard_error;
+    std::string read_from_fifo;
+  } cases[] = {
+      {"/dev/null", 0, "", "", ""},
+      {"/dev/stdout", 0, list, "", ""},
+      {"/dev/full", 2, "", "brimareas: cannot write /dev/full: No space left on device\n", ""},
+      {"/dev/readonly", 2, "", "brimareas: cannot write /dev/readonly: Access denied\n", ""},
+      {"/dev/fifo", 0, "", "", list},
+      {"/dev/lonely", 2, "", "brimareas: cannot write /dev/lonely: No such device or address\n",
+       ""},
+      {"/dev/console", 2, "",
+       "brimareas: cannot write /dev/console: Cannot replace what is not a file\n", ""},
+  };
+  // What /dev holds afterwards, by kind: c(haracter device), p (FIFO) or
+  // l(ink).
+  const std::string kinds = "console:l full:c null:c readonly:c fifo:p lonely:p ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    fs::remove(Host("outcome"));
+    PrivateDevRun ran = RunWithPrivateDev([&] {
+      bool made = ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                  ::mknod("/dev/full", S_IFCHR | 0666, makedev(1, 7)) == 0 &&
+                  ::mknod("/dev/readonly", S_IFCHR | 0444, makedev(1, 3)) == 0 &&
+                  ::symlink("/dev/null", "/dev/console") == 0 && ::mkfifo("/dev/fifo", 0600) == 0 &&
+                  ::mkfifo("/dev/lonely", 0600) == 0;
+      // A reader that is there before the list is written, as a pipeline's.
+      int reader = ::open("/dev/fifo", O_RDONLY | O_NONBLOCK);
+      DetachedRun run = Run({"-n", "@/msgs/netmail", "-b", "@/msgs/bad", "areas.host", c.output});
+      std::string seen = std::to_string(run.exit_code) + "\n" + run.standard_output + "\n" +
+                         run.standard_error + "\n";
+      char buffer[4096];
+      ssize_t got = ::read(reader, buffer, sizeof buffer);
+      seen += std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0) + "\n";
+      seen += DevKinds({"console", "full", "null", "readonly", "fifo", "lonely"});
+      Write("outcome", seen);
+      return made && reader >= 0;
+    });
+    if (ran == PrivateDevRun::kUnavailable) {
+      GTEST_SKIP() << "no private mount namespace here (needs root)";
+    }
+    ASSERT_EQ(ran, PrivateDevRun::kDone);
+    EXPECT_EQ(Read("outcome"), std::to_string(c.exit_code) + "\n" + c.standard_output + "\n" +
+                                   c.standard_error + "\n" + c.read_from_fifo + "\n" + kinds);
+  }
 }
 
 TEST_F(BrimareasProgramTest, HelpGoesToStandardOutput) {

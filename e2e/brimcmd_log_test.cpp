@@ -179,8 +179,8 @@ TEST_F(BrimcmdLogTest, ALogThatIsNoFileIsToldOnceAndTheLineStillRuns) {
   } cases[] = {
       {"link.log", "is a symbolic link"},
       {"dangling.log", "is a symbolic link"},
-      {"fifo.log", "No such device or address"},  // no reader, so no wait
-      {"dir.log", "Is a directory"},
+      {"fifo.log", "is not a regular file"},  // never opened, so never waited on
+      {"dir.log", "is a directory"},
   };
   for (const Case& c : cases) {
     fs::remove(Host("ran.txt"));

@@ -1,10 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/private_dev.h"
 #include "fakes/test_directory.h"
 #include "platform/spawn_posix.h"
 
@@ -245,8 +245,8 @@ TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesARead
        "Cannot write C:\\MSGS\\TECH\\Lastread: No such device or address\n", ""},
       {"a FIFO as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "FIFO.DAT",
        "Cannot copy what is not a file - C:\\NODE\\FIFO.DAT\n", "old\n"},
-      {"a device as the source", [&] { Write("msgs/tech/Lastread", "old\n"); }, "ZERO.DAT",
-       "Cannot copy what is not a file - C:\\NODE\\ZERO.DAT\n", "old\n"},
+      {"a link to a device, off the drives", [&] { Write("msgs/tech/Lastread", "old\n"); },
+       "ZERO.DAT", "File not found - C:\\NODE\\ZERO.DAT\n", "old\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,26 +273,34 @@ TEST_F(BrimcmdTest, ACopyNeverWritesThroughALinkNorWaitsForAFifoNorReplacesARead
 TEST_F(BrimcmdTest, ACopyThatCannotReadItsSourceLeavesTheOldFileWhole) {
   Write("msgs/tech/Lastread", "old\n");
   // Opens as a file, but the first read fails.
-  Outcome outcome = Line("Copy /proc/self/mem C:\\MSGS\\TECH\\Lastread");
+  more_environment_ = {"DOS_DRIVE_P=/proc/self"};
+  Outcome outcome = Line("Copy P:\\mem C:\\MSGS\\TECH\\Lastread");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_TRUE(outcome.err.starts_with("Cannot read /proc/self/mem: ")) << outcome.err;
+  EXPECT_TRUE(outcome.err.starts_with("Cannot read P:\\mem: ")) << outcome.err;
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
 }
 
-// /proc/kmsg opens, and stats, as a regular file, but a read of it waits
-// for the kernel's next message.
+// A source that would wait for its next bytes fails at once. The null device
+// is the one source copied that is not a file; here it is a FIFO that a
+// writer holds open and never writes to, in a /dev of the test's own.
 TEST_F(BrimcmdTest, ACopyWhoseSourceWouldWaitFailsAtOnce) {
-  if (::access("/proc/kmsg", R_OK) != 0) {
-    GTEST_SKIP() << "/proc/kmsg cannot be read here (needs root)";
-  }
   Write("msgs/tech/Lastread", "old\n");
-  fs::create_symlink("/proc/kmsg", root_ / "node" / "KMSG.DAT");
-  Outcome outcome = Line("Copy C:\\NODE\\KMSG.DAT C:\\MSGS\\TECH\\Lastread");
-  EXPECT_EQ(outcome.signal, 0);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "Cannot read C:\\NODE\\KMSG.DAT: Resource temporarily unavailable\n");
+  PrivateDevRun ran = RunWithPrivateDev([&] {
+    // Opened for reading and writing, it waits for no reader; the writer
+    // lasts as long as this process.
+    bool made = ::mkfifo("/dev/null", 0666) == 0 && ::open("/dev/null", O_RDWR | O_CLOEXEC) >= 0;
+    Outcome outcome = Line("Copy NUL C:\\MSGS\\TECH\\Lastread");
+    Write("io/seen", std::to_string(outcome.signal) + " " + std::to_string(outcome.status) + "\n" +
+                         outcome.err);
+    return made;
+  });
+  if (ran == PrivateDevRun::kUnavailable) {
+    GTEST_SKIP() << "no private mount namespace here (needs root)";
+  }
+  ASSERT_EQ(ran, PrivateDevRun::kDone);
+  EXPECT_EQ(Read("io/seen"), "0 1\nCannot read NUL: Resource temporarily unavailable\n");
   EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
 }
@@ -300,19 +308,17 @@ TEST_F(BrimcmdTest, ACopyWhoseSourceWouldWaitFailsAtOnce) {
 TEST_F(BrimcmdTest, AFifoWithAReaderIsWrittenInPlace) {
   const std::string fifo = Host("msgs/tech/Lastread");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader is there before the copy, and never waits: once the copy has
+  // written and closed its end, everything it wrote is in the pipe.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Outcome outcome = Line("Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread");
   std::string read;
-  std::thread reader([&] {
-    std::ifstream in(fifo, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    read = bytes.str();
-  });
-  // The reader may not have opened it yet, and then the copy finds none.
-  Outcome outcome;
-  for (int attempt = 0; attempt < 200 && outcome.status != 0; ++attempt) {
-    outcome = Line("Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread");
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+    read.append(buffer, static_cast<std::size_t>(got));
   }
-  reader.join();
+  ::close(reader);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, kCopied);
   EXPECT_EQ(read, "template\n");
@@ -345,14 +351,7 @@ TEST_F(BrimcmdTest, ACopyToADeviceWritesItInPlaceAndNeverReplacesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     fs::remove(Host("io/kinds"));
-    pid_t pid = fork();
-    if (pid == 0) {
-      bool private_dev = ::unshare(CLONE_NEWNS) == 0 &&
-                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         ::mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
-      if (!private_dev) {
-        _exit(2);
-      }
+    PrivateDevRun ran = RunWithPrivateDev([&] {
       bool made = ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) == 0 &&
                   ::mknod("/dev/full", S_IFCHR | 0666, makedev(1, 7)) == 0 &&
                   ::mknod("/dev/readonly", S_IFCHR | 0444, makedev(1, 3)) == 0 &&
@@ -360,25 +359,15 @@ TEST_F(BrimcmdTest, ACopyToADeviceWritesItInPlaceAndNeverReplacesIt) {
                   ::symlink("/proc/self/fd/2", "/dev/stderr") == 0 &&
                   ::symlink("/dev/null", "/dev/console") == 0 && ::mkfifo("/dev/fifo", 0600) == 0;
       Outcome outcome = Line("COPY C:\\NODE\\BSWP.DAT " + c.destination);
-      std::string seen = std::to_string(outcome.status) + "\n";
-      for (const char* name : {"console", "full", "null", "readonly", "stdout", "stderr", "fifo"}) {
-        struct stat st {};
-        ::lstat(("/dev/" + std::string(name)).c_str(), &st);
-        char kind = S_ISCHR(st.st_mode)    ? 'c'
-                    : S_ISFIFO(st.st_mode) ? 'p'
-                    : S_ISLNK(st.st_mode)  ? 'l'
-                                           : '-';
-        seen += std::string(name) + ":" + kind + " ";
-      }
-      Write("io/kinds", seen);
-      _exit(made ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+      Write("io/kinds",
+            std::to_string(outcome.status) + "\n" +
+                DevKinds({"console", "full", "null", "readonly", "stdout", "stderr", "fifo"}));
+      return made;
+    });
+    if (ran == PrivateDevRun::kUnavailable) {
       GTEST_SKIP() << "no private mount namespace here (needs root)";
     }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(ran, PrivateDevRun::kDone);
     EXPECT_EQ(Read("io/kinds"), std::to_string(c.status) + "\n" + kinds);
     EXPECT_EQ(Read("io/out"), c.out);
     EXPECT_EQ(Read("io/err"), c.err);
@@ -398,6 +387,41 @@ TEST_F(BrimcmdTest, ACopyIntoADirectoryItCannotWriteLeavesTheOldFileWhole) {
       << outcome.err;
   EXPECT_EQ(Read("msgs/tech/Lastread"), "old\n");
   EXPECT_EQ(Names("msgs/tech"), (std::vector<std::string>{"2.msg", "Lastread"}));
+}
+
+// The file size limit that stands in for a full disk.
+constexpr rlim_t kLimit = 4096;
+
+// A log with no more room: the line still runs, and standard error names the
+// log and why.
+TEST_F(BrimcmdTest, ALogThatCannotBeWrittenIsToldByNameAndWhy) {
+  const std::string log = Host("io/brimcmd.log");
+  more_environment_ = {"BRIMCMD_LOG=" + log};
+  struct Case {
+    std::size_t before;
+    std::string why;
+  } cases[] = {
+      {kLimit - 4, "No space left on device"},  // the write falls short
+      {kLimit, "File too large"},               // nothing is written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Write("io/brimcmd.log", std::string(c.before, 'x'));
+    // The limit binds a child of its own, and brimcmd with it.
+    pid_t pid = fork();
+    if (pid == 0) {
+      const rlimit limit{kLimit, kLimit};
+      bool ran = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                 Line("echo ran").status == 0;
+      _exit(ran ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read("io/out"), "ran\n");
+    EXPECT_EQ(Read("io/err"), "Cannot write the log " + log + ": " + c.why + "\n");
+    EXPECT_EQ(fs::file_size(log), std::max<std::size_t>(c.before, kLimit));
+  }
 }
 
 TEST_F(BrimcmdTest, RedirectionsWhereverTheyStand) {
@@ -425,6 +449,21 @@ TEST_F(BrimcmdTest, APipeFeedsOneCommandIntoTheNext) {
   Outcome outcome = Line("echo x | nosuchtool");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "Bad command or file name - nosuchtool\n");
+}
+
+// A reader that quits early ends the pipe, a built-in before it as much as a
+// program: neither is left writing into a pipe nobody reads. The output is
+// many times what a pipe holds.
+TEST_F(BrimcmdTest, APipeEndsWhenItsReaderQuitsEarly) {
+  Write("big.txt", std::string(std::size_t{4} << 20, 'x'));
+  Script("cat.sh", "#!/bin/sh\nexec cat big.txt\n");
+  Script("one.sh", "#!/bin/sh\nexec head -c 1\n");
+  for (const char* line : {"TYPE C:\\BIG.TXT | C:\\ONE.SH", "C:\\CAT.SH | C:\\ONE.SH"}) {
+    Outcome outcome = Line(line);
+    EXPECT_EQ(outcome.signal, 0) << line;
+    EXPECT_EQ(outcome.status, 0) << line;
+    EXPECT_EQ(outcome.out, "x") << line;
+  }
 }
 
 TEST_F(BrimcmdTest, ProgramsGetHostPathsForDosPaths) {

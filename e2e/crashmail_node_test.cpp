@@ -3,6 +3,7 @@
 // preparatory command (from crashmail's configuration, or from crashexport's
 // list), the sweep run by the example nightly-sweep wrapper with the example
 // cleaning script, then new mail tossed and every area read by crashmaint.
+// brimcmd, brimareas and the sweep share one log, read back line by line.
 //
 // The node has echo areas, a local area, a JAM area, an area on a second
 // drive, a bad area whose directory is spelt in mixed case and an area whose
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "e2e/node_fixture.h"
+#include "services/version.h"
 
 namespace fs = std::filesystem;
 
@@ -231,51 +233,84 @@ void CrashmailTest::SweepTheNode(AreaSource source) {
   ASSERT_EQ(jam.size(), 4U) << "the JAM area's four files";
 
   std::string build = fs::path(BRIMSWEEP_PATH).parent_path().string();
-  DetachedRun sweep = RunDetached({{CRASHMAIL_EXAMPLE_PATH "/nightly-sweep"},
-                                   {"PATH=" + build + ":/usr/bin:/bin", "BRIM_NODE=" + Path(""),
-                                    "DOS_DRIVE_D=" + Path("d"), "BRIMCMD_LOG=" + Path("sweep.log")},
-                                   Path("")});
+  DetachedRun sweep = RunDetached(
+      {{CRASHMAIL_EXAMPLE_PATH "/nightly-sweep"},
+       {"PATH=" + build + ":/usr/bin:/bin", "BRIM_NODE=" + Path(""), "DOS_DRIVE_D=" + Path("d"),
+        "BRIMCMD_LOG=" + Path("sweep.log"), "BRIMSWEEP_LOG=" + Path("sweep.log")},
+       Path("")});
   EXPECT_EQ(sweep.exit_code, 0);
   EXPECT_EQ(sweep.standard_output, "");
   EXPECT_FALSE(fs::exists(Host("crashmail.prefs.busy")));
-  // What brimareas left out, and why.
+  // What brimareas left out, and why, among what the wrapper may say.
+  std::string said;
+  for (std::size_t start = 0, end;
+       (end = sweep.standard_error.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (sweep.standard_error.compare(start, 11, "brimareas: ") == 0) {
+      said += sweep.standard_error.substr(start, end + 1 - start);
+    }
+  }
   std::string spaced_warning =
       "its name holds a blank, which would end the area's path in AREAS.BBS; left out\n";
   if (from_configuration) {
-    EXPECT_EQ(sweep.standard_error,
-              "brimareas: line " + LineOf("crashmail.prefs", "AREA \"JAMMED\"") +
-                  ": JAMMED is a JAM area, passed over: the sweep cleans *.msg areas only\n"
-                  "brimareas: line " +
-                  LineOf("crashmail.prefs", "AREA \"SPACED\"") + ": " + Path("msgs/with space") +
-                  ": " + spaced_warning);
+    EXPECT_EQ(said, "brimareas: line " + LineOf("crashmail.prefs", "AREA \"JAMMED\"") +
+                        ": JAMMED is a JAM area, passed over: the sweep cleans *.msg areas only\n"
+                        "brimareas: line " +
+                        LineOf("crashmail.prefs", "AREA \"SPACED\"") + ": " +
+                        Path("msgs/with space") + ": " + spaced_warning);
   } else {
     // crashexport's four lines of heading, then every area but the netmail
     // area and the local one, in the configuration's order.
-    EXPECT_EQ(sweep.standard_error,
-              "brimareas: line 14: " + Path("msgs/with space") + ": " + spaced_warning);
+    EXPECT_EQ(said, "brimareas: line 14: " + Path("msgs/with space") + ": " + spaced_warning);
   }
 
-  // The two preparatory commands, then the cleaning and the reset of each
-  // area swept, every one of them in order; brimareas' own lines beside them.
+  // One log for all three programs. brimcmd's lines: the two preparatory
+  // commands, then the cleaning and the reset of each area swept, every one
+  // of them in order. The sweep's: its start, the same commands with their
+  // exit status, the area without mail skipped, and its summary. And
+  // brimareas' warnings.
   std::string log = Read("sweep.log");
-  int lines = 0;
+  int areas_swept = 0;
+  for (const Area& area : Areas()) {
+    areas_swept += swept(area) ? 1 : 0;
+  }
+  std::vector<std::string> sweep_steps;
+  int commands = 0;
   int own_lines = 0;
   for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
        start = end + 1) {
     std::string line = log.substr(start, end - start);
     if (line.find("\tbrimareas\t") == 19) {
       ++own_lines;
-      continue;
+    } else if (line.find("\tbrimsweep\t") == 19) {
+      // The step without the time it took.
+      std::string step = line.substr(30);
+      if (step.starts_with("run\t")) {
+        EXPECT_NE(step.find("\texit 0\t"), std::string::npos) << log;
+        step = "run";
+      } else if (step.starts_with("end\t")) {
+        step = step.substr(0, step.rfind('\t'));
+      }
+      sweep_steps.push_back(step);
+    } else {
+      ++commands;
+      EXPECT_NE(line.find("\texit 0\t"), std::string::npos) << log;
     }
-    ++lines;
-    EXPECT_NE(line.find("\texit 0\t"), std::string::npos) << log;
   }
-  int areas_swept = 0;
-  for (const Area& area : Areas()) {
-    areas_swept += swept(area) ? 1 : 0;
-  }
-  EXPECT_EQ(lines, 2 + 2 * areas_swept) << log;
+  EXPECT_EQ(commands, 2 + 2 * areas_swept) << log;
   EXPECT_EQ(own_lines, from_configuration ? 2 : 1) << log;
+  std::string node = fs::path(Path("")).parent_path().string();
+  std::vector<std::string> steps = {"start\tBrimsweep version " + std::string(BRIM_VERSION) + "\t" +
+                                    node + "\tC:=" + Path("") + "\tD:=" + Path("d")};
+  steps.insert(steps.end(), 2, "run");
+  for (const Area& area : Areas()) {
+    if (area.tag == "MISC") {
+      steps.push_back("skip\tC:\\\\msgs\\\\misc\tno 2.msg");
+    } else if (swept(area)) {
+      steps.insert(steps.end(), 2, "run");
+    }
+  }
+  steps.push_back("end\tcleaned " + std::to_string(areas_swept) + "\tskipped 1\tpast the table 0");
+  EXPECT_EQ(sweep_steps, steps) << log;
   EXPECT_NE(log.find("/bin/crashmail-clean " + Path("crashmail.prefs") + " " + Path("msgs/tech") +
                      " >/dev/null\texit 0"),
             std::string::npos)

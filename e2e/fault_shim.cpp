@@ -7,11 +7,13 @@
 // exists (30 seconds at most), so that a test can act while the program is
 // held there. Each file is told by its device and inode, so whatever name or
 // directory the program opens it through, and however glibc routes the open,
-// it is caught. Opening, seeking and closing it work as usual.
+// it is caught, openat2 through syscall(2) included. Opening, seeking and
+// closing it work as usual.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -104,6 +106,7 @@ using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
 using ReadvFn = ssize_t (*)(int, const iovec*, int);
 using PreadvFn = ssize_t (*)(int, const iovec*, int, off_t);
 using CloseFn = int (*)(int);
+using SyscallFn = long (*)(long, ...);
 
 ssize_t Fail() {
   errno = EIO;
@@ -173,6 +176,24 @@ int __openat64_2(int dirfd, const char* path, int flags) {
 }
 
 // NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+
+// openat2 has no glibc wrapper; programs reach it through syscall(2), which
+// passes at most six arguments in registers.
+long syscall(long number, ...) {
+  va_list args;
+  va_start(args, number);
+  long a[6];
+  for (long& arg : a) {
+    arg = va_arg(args, long);
+  }
+  va_end(args);
+  static auto next = Next<SyscallFn>("syscall");
+  long result = next(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+  if (number == SYS_openat2 && result >= 0) {
+    Track(static_cast<int>(result));
+  }
+  return result;
+}
 
 ssize_t read(int fd, void* buffer, size_t count) {
   static auto next = Next<ReadFn>("read");

@@ -3,11 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dos/ascii_case.h"
 #include "e2e/node_fixture.h"
 #include "services/errors.h"
 
@@ -34,6 +40,8 @@ class HostileTest : public NodeTest {
     std::function<void()> plant;
     /// Checks what is particular to the case, after the common checks.
     std::function<void(const TerminalRun&)> check;
+    /// Entries for the run's environment beside drive C:.
+    std::vector<std::string> environment = {};
   };
 
   void Fresh() const {
@@ -82,13 +90,37 @@ class HostileTest : public NodeTest {
     return left;
   }
 
+  // Every entry below the node's directory `relative`, by its path there:
+  // what it is, and a file's bytes or where a link leads.
+  Files Entries(std::string_view relative) const {
+    Files entries;
+    for (const auto& entry : fs::recursive_directory_iterator(Host(relative))) {
+      std::string name = fs::relative(entry.path(), Host(relative)).string();
+      fs::file_status status = entry.symlink_status();
+      entries[name] = fs::is_symlink(status)     ? "link to " + fs::read_symlink(entry).string()
+                      : fs::is_directory(status) ? "directory"
+                      : fs::is_regular_file(status)
+                          ? "file: " + Read(fs::relative(entry.path(), node_).string())
+                          : "other";
+    }
+    return entries;
+  }
+
+  // Checks that nothing below outside/ changed since `before`, and that no
+  // program of ours is left running.
+  void ExpectOutsideUntouched(const Files& before) const {
+    EXPECT_EQ(Entries("outside"), before);
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+  }
+
   // Checks what every case must leave: the run ended, nothing outside the
-  // drive changed, no program is left running, and no area holds a file that
-  // was not there before.
-  void ExpectNothingHarmed(const TerminalRun& run) const {
+  // drive changed, byte for byte, no program is left running, and no area
+  // holds a file that was not there before.
+  void ExpectNothingHarmed(const TerminalRun& run, const Files& outside) const {
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.standard_output, "");
+    ExpectOutsideUntouched(outside);
     EXPECT_EQ(Read("outside/secret"), kSecret);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Host("outside/secret"))));
     EXPECT_EQ(Read("outside/victim/lastread"), kOld);
@@ -111,8 +143,11 @@ class HostileTest : public NodeTest {
       if (c.plant) {
         c.plant();
       }
-      TerminalRun run = RunBrimsweep({"DOS_DRIVE_C=" + Host("c").string()});
-      ExpectNothingHarmed(run);
+      Files outside = Entries("outside");
+      std::vector<std::string> environment = c.environment;
+      environment.push_back("DOS_DRIVE_C=" + Host("c").string());
+      TerminalRun run = RunBrimsweep(environment);
+      ExpectNothingHarmed(run, outside);
       c.check(run);
     }
   }
@@ -139,6 +174,12 @@ class HostileTest : public NodeTest {
     EXPECT_EQ(Read(std::string("c/msgs/") + area + "/lastread"), kOld) << area;
   }
 };
+
+// `path` with each slash a backslash.
+std::string Backslashed(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
 
 std::string Report(int number, Site site) {
   return "Error " + std::to_string(number) +
@@ -169,7 +210,72 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
   // line then runs past 255.
   const std::string args(234, 'k');
   const std::string long_clean = "C:\\BIN\\CLEAN.SH " + args;
+  // The area outside every drive, as a host path and as DOS names without a
+  // drive.
+  const std::string victim = Host("outside/victim").string();
+  const std::string dos_victim = Backslashed(victim);
+  const std::string top = victim.substr(0, victim.find('/', 1));
   RunCases({
+      {"names without a drive",
+       {dos_victim + " X:\\", victim + " X:\\", "\\" + dos_victim + " X:\\",
+        "\\." + dos_victim + " X:\\", AsciiUpper(dos_victim) + " X:\\",
+        Backslashed(top) + "\\.." + dos_victim + " X:\\", "OUTSIDE\\VICTIM X:\\",
+        "..\\" + node_.filename().string() + "\\OUTSIDE\\VICTIM X:\\", "--delete\\x X:\\",
+        "C:\\MSGS\\B B"},
+       [this] {
+         Write("--delete/x/2.msg", "message\n");
+         Write("--delete/x/lastread", std::string(kOld));
+       },
+       [this](const TerminalRun& run) {
+         ExpectSwept("b");
+         EXPECT_EQ(CleanLog().find("delete"), std::string::npos) << CleanLog();
+         EXPECT_EQ(Read("--delete/x/lastread"), kOld);
+         EXPECT_FALSE(run.screen.Shows("VICTIM"));
+         EXPECT_FALSE(run.screen.Shows("victim"));
+       }},
+      {"a directory link out of the drive",
+       {"C:\\MSGS\\A3 A3", "C:\\MSGS\\B B"},
+       [this] { fs::create_directory_symlink(Host("outside/victim"), Host("c/msgs/a3")); },
+       [this](const TerminalRun& run) {
+         ExpectSwept("b");
+         EXPECT_FALSE(run.screen.Shows("A3"));
+       }},
+      {"a link into another drive, followed to where it leads",
+       {"C:\\MSGS\\D D", "C:\\MSGS\\E E", "C:\\MSGS\\B B"},
+       [this] {
+         Write("d/area/2.msg", "message\n");
+         Write("d/area/lastread", std::string(kOld));
+         Write("elsewhere/area/2.msg", "message\n");
+         Write("elsewhere/area/lastread", std::string(kOld));
+         fs::create_directory_symlink(Host("d/area"), Host("c/msgs/d"));
+         fs::create_directory_symlink(Host("elsewhere/area"), Host("c/msgs/e"));
+       },
+       [this](const TerminalRun& /*run*/) {
+         // The cleaning tool gets the directory itself, not the link.
+         EXPECT_NE(CleanLog().find(Host("d/area").string()), std::string::npos) << CleanLog();
+         EXPECT_EQ(Read("d/area/lastread"), kNew);
+         EXPECT_TRUE(fs::is_symlink(Host("c/msgs/d")));
+         // No drive holds elsewhere/.
+         EXPECT_EQ(CleanLog().find("elsewhere"), std::string::npos) << CleanLog();
+         EXPECT_EQ(Read("elsewhere/area/lastread"), kOld);
+         ExpectSwept("b");
+       },
+       {"DOS_DRIVE_D=" + Host("d").string()}},
+      {"a + or a , in an area's path",
+       {"C:\\MSGS\\A+B X", "\"C:\\MSGS\\A,B X\"", "C:\\MSGS\\B B"},
+       [this] {
+         for (const char* area : {"c/msgs/a+b", "c/msgs/a,b"}) {
+           Write(std::string(area) + "/2.msg", "message\n");
+           Write(std::string(area) + "/lastread", std::string(kOld));
+         }
+       },
+       [this](const TerminalRun& /*run*/) {
+         EXPECT_EQ(Read("c/msgs/a+b/lastread"), kOld);
+         EXPECT_EQ(Read("c/msgs/a,b/lastread"), kOld);
+         ExpectKept("a");
+         ExpectSwept("b");
+         EXPECT_FALSE(Cleaned("a+b") || Cleaned("a,b")) << CleanLog();
+       }},
       {"'..' at the drive's root",
        {"C:\\..\\OUTSIDE\\VICTIM V", "C:\\MSGS\\..\\..\\OUTSIDE\\VICTIM V", "C:\\MSGS\\B B"},
        nullptr,
@@ -220,7 +326,7 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
          // The sweep went on through both areas.
          EXPECT_TRUE(Cleaned("a") && Cleaned("b")) << CleanLog();
        }},
-      {"a device as BSWP.DAT",
+      {"a link to a device as BSWP.DAT",
        {"C:\\MSGS\\A A", "C:\\MSGS\\B B"},
        [this] {
          fs::remove(Host("c/node/bswp.dat"));
@@ -229,9 +335,10 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
        [this](const TerminalRun& run) {
          ExpectKept("a");
          ExpectKept("b");
-         // The sweep went on through both areas.
+         // The sweep went on through both areas; the link leads off the drives.
          EXPECT_TRUE(Cleaned("a") && Cleaned("b")) << CleanLog();
-         EXPECT_NE(run.standard_error.find("Cannot copy what is not a file"), std::string::npos)
+         EXPECT_NE(run.standard_error.find("File not found - C:\\NODE\\BSWP.DAT"),
+                   std::string::npos)
              << run.standard_error;
        }},
       {"a FIFO as 2.msg",
@@ -270,6 +377,43 @@ TEST_F(HostileTest, NothingOutsideTheNodeIsTouchedAndNothingBlocks) {
          EXPECT_FALSE(run.screen.Shows("cleaning noise"));
        }},
   });
+}
+
+// An area's directory swapped, over and over, for a link to the area outside
+// while sweeps run: whenever the swap falls, between the lookup and the probe,
+// the cleaning or the reset, nothing outside changes.
+TEST_F(HostileTest, ALinkSwappedInDuringSweepsLeadsNowhere) {
+  Fresh();
+  Write("AREAS.BBS", AreasFile({"C:\\MSGS\\A A", "C:\\MSGS\\B B"}));
+  fs::create_directory_symlink(Host("outside/victim"), Host("c/msgs/swap"));
+  Files outside = Entries("outside");
+  const std::string area = Host("c/msgs/a").string();
+  const std::string swap = Host("c/msgs/swap").string();
+  const std::string real = Host("c/msgs/real").string();
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done) {
+      // Each rename puts the directory or the link in place at once.
+      std::rename(area.c_str(), real.c_str());
+      std::rename(swap.c_str(), area.c_str());
+      std::this_thread::yield();
+      std::rename(area.c_str(), swap.c_str());
+      std::rename(real.c_str(), area.c_str());
+    }
+  });
+  int sweeps = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    DetachedRun run = RunBrimsweepDetached({"DOS_DRIVE_C=" + Host("c").string()});
+    EXPECT_EQ(run.exit_code, 0);
+    ++sweeps;
+  }
+  done = true;
+  swapper.join();
+  ExpectOutsideUntouched(outside);
+  EXPECT_EQ(CleanLog().find("outside"), std::string::npos) << CleanLog();
+  EXPECT_EQ(Read("c/msgs/b/lastread"), kNew);
+  EXPECT_GT(sweeps, 1);
 }
 
 }  // namespace

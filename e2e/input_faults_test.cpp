@@ -76,8 +76,10 @@ TEST_F(InputFaultsTest, AConfigurationThatCannotBeOpenedForPermissionIsAccessDen
   }
   ASSERT_EQ(fd, -1) << kUnreadableToAll << " can be read here";
   ASSERT_EQ(open_error, EACCES);
+  // The link leads into a drive: one off the drives would be no file at all.
   fs::create_symlink(kUnreadableToAll, node_ / "bswp.cfg");
-  ExpectReport(Run({}), Report(75, Site::kConfigOpen));
+  ExpectReport(Run({"DOS_DRIVE_P=" + fs::path(kUnreadableToAll).parent_path().string()}),
+               Report(75, Site::kConfigOpen));
 }
 
 }  // namespace

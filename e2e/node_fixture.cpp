@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "run/clean_pass.h"
 #include "run/driver.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,24 @@ void NodeTest::ExpectEveryCellIn(const Screen& screen, int fg, int bg) {
       ASSERT_FALSE(cell.blink) << row << "," << column;
     }
   }
+}
+
+void NodeTest::ExpectScrolledSweepEnd(const Screen& screen,
+                                      const std::vector<std::string>& cleaned) {
+  auto line = [](const std::string& text) { return text + std::string(80 - text.size(), ' '); };
+  ASSERT_GE(cleaned.size(), 21U);
+  for (int row = 1; row <= 21; ++row) {
+    EXPECT_EQ(screen.Row(row),
+              line(std::string(kMessageLineLeadIn) + cleaned[cleaned.size() - 22 + row]))
+        << row;
+  }
+  EXPECT_EQ(screen.Row(22), line(""));
+  EXPECT_EQ(screen.Row(23), line(std::string(kClosingLine)));
+  EXPECT_EQ(screen.Row(24), line(""));
+  EXPECT_EQ(screen.Row(25), line(""));
+  EXPECT_EQ(screen.cursor_row, 24);
+  EXPECT_EQ(screen.cursor_column, 1);
+  ExpectEveryCellIn(screen, kBrightWhite, kBlue);
 }
 
 void NodeTest::ExpectFatalReport(const Screen& screen, int row, const std::string& report) {

@@ -51,6 +51,12 @@ class NodeTest : public ::testing::Test {
   /// Checks that row `row` holds the fatal report `report` in light grey on
   /// black, the rest of the row in the run's bright white on blue.
   static void ExpectFatalReport(const Screen& screen, int row, const std::string& report);
+  /// Checks the screen that a sweep past the last row ends with: the message
+  /// lines of the last 21 of `cleaned` (the DOS paths of the areas cleaned,
+  /// in order, 21 at least) on rows 1 to 21, the closing line on row 23, the
+  /// cursor at the start of row 24, the other rows blank, and every cell
+  /// bright white on blue.
+  static void ExpectScrolledSweepEnd(const Screen& screen, const std::vector<std::string>& cleaned);
 
   TestDirectory dir_{"node"};
   const std::filesystem::path node_ = dir_.Path();

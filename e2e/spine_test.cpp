@@ -18,15 +18,18 @@ class SpineTest : public NodeTest {
     Write("AREAS.BBS", "A node with no areas\r\n");
   }
 
-  static void ExpectAPlainEnd(const TerminalRun& run) {
+  // Standard error, which the harness sends to a file, not the terminal,
+  // has what the screen told: `told`.
+  static void ExpectAPlainEnd(const TerminalRun& run, const std::string& told) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.standard_error, told);
   }
 
   static void ExpectTheRunsLines(const TerminalRun& run) {
-    ExpectAPlainEnd(run);
+    ExpectAPlainEnd(
+        run, "brimsweep: AREAS.BBS holds no area from the third on, so none is swept (areas: 0)\n");
     const Screen& screen = run.screen;
     ExpectHeader(screen);
     EXPECT_EQ(screen.Row(3), std::string(80, ' '));
@@ -66,7 +69,7 @@ TEST_F(SpineTest, WithoutColourShowsNoColourAtAll) {
 
 TEST_F(SpineTest, AFatalReportStandsBelowTheHeaderInLightGrey) {
   TerminalRun run = RunBrimsweep();  // no BSWP.CFG
-  ExpectAPlainEnd(run);
+  ExpectAPlainEnd(run, "brimsweep: Error 53  at pgm-ctr: 200 \n");
   const Screen& screen = run.screen;
   ExpectHeader(screen);
   EXPECT_EQ(screen.Row(3), std::string(80, ' '));

@@ -50,7 +50,7 @@ class WholeSweepTest : public NodeTest {
     std::string areas = "A node\r\nC:\\NETMAIL NETMAIL\r\nC:\\BAD BAD\r\n";
     for (int area = 1; area <= kManyAreas; ++area) {
       std::string name = "AREA" + std::to_string(100 + area);
-      areas += "C:\\" + name + " " + name + "\r\n";
+      areas.append("C:\\").append(name).append(" ").append(name).append("\r\n");
       Write(name + "/2.msg", "message");
     }
     Write("AREAS.BBS", areas);
@@ -69,13 +69,14 @@ class WholeSweepTest : public NodeTest {
     return calls;
   }
 
-  // The run ended, and wrote nothing to standard output or standard error,
-  // which the harness sends to files (the commands here print nothing).
-  static void ExpectFinished(const TerminalRun& run) {
+  // The run ended, and wrote nothing to standard output, and to standard
+  // error, which the harness sends to files (the commands here print
+  // nothing), only `told`.
+  static void ExpectFinished(const TerminalRun& run, const std::string& told = "") {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.standard_error, told);
   }
 };
 
@@ -139,20 +140,11 @@ TEST_F(WholeSweepTest, ASweepPastTheLastRowEndsWithTheLastLinesExactly) {
   WriteManyAreas();
   TerminalRun run = RunBrimsweep();
   ExpectFinished(run);
-  const Screen& screen = run.screen;
-  // The last 21 areas' lines, then the 30 spaces, the closing line and the
-  // empty row that holds the cursor.
-  for (int row = 1; row <= 21; ++row) {
-    EXPECT_EQ(screen.Row(row), Line(Announce("C:\\AREA" + std::to_string(100 + kManyAreas - 21 + row))))
-        << row;
+  std::vector<std::string> cleaned;
+  for (int area = 101; area <= 100 + kManyAreas; ++area) {
+    cleaned.push_back("C:\\AREA" + std::to_string(area));
   }
-  EXPECT_EQ(screen.Row(22), Line(""));
-  EXPECT_EQ(screen.Row(23), Line(std::string(kClosingLine)));
-  EXPECT_EQ(screen.Row(24), Line(""));
-  EXPECT_EQ(screen.Row(25), Line(""));
-  EXPECT_EQ(screen.cursor_row, 24);
-  EXPECT_EQ(screen.cursor_column, 1);
-  ExpectEveryCellIn(screen, kBrightWhite, kBlue);
+  ExpectScrolledSweepEnd(run.screen, cleaned);
   EXPECT_EQ(Read("AREA140/Lastread"), "template");
 }
 
@@ -200,8 +192,7 @@ TEST_F(WholeSweepTest, ADumbTerminalIsTreatedAsNoTerminal) {
   TerminalRun run = RunBrimsweep({"TERM=dumb"});
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.standard_error.find("AREAS.BBS holds no area from the third on"),
-            std::string::npos)
+  EXPECT_NE(run.standard_error.find("AREAS.BBS holds no area from the third on"), std::string::npos)
       << run.standard_error;
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(run.screen.Row(row), Line("")) << row;
@@ -223,7 +214,8 @@ TEST_F(WholeSweepTest, AMissingAreaListIsReportedAfterBothPreparatoryCommands) {
         "C:\r\nCOPY C:\\BSWP.DAT C:\\TRACE1\r\nCOPY C:\\BSWP.DAT C:\\TRACE2 >NUL\r\nREM\r\n");
   Write("bswp.dat", "template");
   TerminalRun run = RunBrimsweep();
-  ExpectFinished(run);
+  // Standard error is not the terminal: it gets the report too.
+  ExpectFinished(run, "brimsweep: Error 53  at pgm-ctr: 400 \n");
   ExpectHeader(run.screen);
   EXPECT_EQ(run.screen.Row(3), Line(""));
   ExpectFatalReport(run.screen, 4, "Error 53  at pgm-ctr: 400 ");

@@ -343,12 +343,15 @@ struct NodeCase {
   const char* held = nullptr;
   DWORD sharing = 0;
   /// The fatal report, or "" for a sweep that ends with the closing line.
-  std::string report = "";
+  std::string report{};
   /// The areas cleaned, and those whose Lastread holds the template after.
   std::vector<std::string> cleaned = {"TECH", "CHAT"};
   std::vector<std::string> reset = {"TECH", "CHAT"};
-  /// The template directory, from N:\.
-  std::string templates = "";
+  /// Why each area that is not cleaned is skipped, as the sweep's log says.
+  std::map<std::string, std::string> skipped{};
+  /// The template directory, from N:\, and the reset's source.
+  std::string templates{};
+  std::string source = "N:\\BSWP.DAT";
 };
 
 void PrintTo(const NodeCase& c, std::ostream* os) {
@@ -368,6 +371,43 @@ std::string Utf16(const std::string& text) {
     wide += '\0';
   }
   return wide;
+}
+
+// The template directory N:\My Node, written on line 1 as `line1`.
+std::function<void(const fs::path&)> TemplateWithABlank(const std::string& line1) {
+  return [line1](const fs::path& node) {
+    fs::create_directories(node / "my node");
+    WriteBytes(node / "my node" / "bswp.dat", "spaced");
+    WriteBytes(node / "bswp.cfg", line1 + kConfigTail);
+  };
+}
+
+// `text` as a field of the sweep's log shows it: these texts hold no other
+// character that the log escapes.
+std::string Logged(const std::string& text) {
+  std::string logged;
+  for (char c : text) {
+    logged += c == '\\' ? "\\\\" : std::string(1, c);
+  }
+  return logged;
+}
+
+// The lines of the sweep's log at `path` after its start line, each without
+// its time and, for a command's line and the end, without the time taken.
+std::vector<std::string> LogAfterStart(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::istringstream log(ReadBytes(path));
+  std::string line;
+  std::getline(log, line);
+  EXPECT_TRUE(line.find("\tbrimsweep\tstart\t") != std::string::npos) << line;
+  while (std::getline(log, line)) {
+    line = line.substr(line.find('\t') + 1);
+    if (line.starts_with("brimsweep\trun\t") || line.starts_with("brimsweep\tend\t")) {
+      line = line.substr(0, line.rfind('\t'));
+    }
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 class WindowsNodeTest : public WindowsSweepTest, public ::testing::WithParamInterface<NodeCase> {};
@@ -392,7 +432,7 @@ TEST_P(WindowsNodeTest, SweepsWhatItMayAndLeavesTheRest) {
                          OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.held;
   }
-  Screen screen = RunBrimsweep();
+  Screen screen = RunBrimsweep({"BRIMSWEEP_LOG=N:\\SWEEP.LOG"});
   if (holder != INVALID_HANDLE_VALUE) {
     CloseHandle(holder);
   }
@@ -408,10 +448,48 @@ TEST_P(WindowsNodeTest, SweepsWhatItMayAndLeavesTheRest) {
     calls += "/K,5 N:\\AREAS\\" + area + "\r\n";
   }
   EXPECT_EQ(ReadBytes(node_ / "calls.log"), calls);
-  for (std::string area : {"TECH", "CHAT"}) {
+  for (const auto& entry : fs::directory_iterator(node_ / "areas")) {
+    std::string area = Upper(entry.path().filename().string());
     bool reset = std::find(c.reset.begin(), c.reset.end(), area) != c.reset.end();
-    EXPECT_EQ(ReadBytes(node_ / "areas" / area / "lastread"), reset ? dat : "old") << area;
+    EXPECT_EQ(ReadBytes(entry.path() / "lastread"), reset ? dat : "old") << area;
   }
+
+  // The sweep's log: the preparatory commands unless BSWP.CFG could not be
+  // read, then each area in turn or the fatal report, and the end.
+  std::vector<std::string> expected;
+  if (!c.report.ends_with(" 200 ")) {
+    expected = {"brimsweep\trun\tREM >nul\texit 0", "brimsweep\trun\tREM\texit 0"};
+  }
+  if (c.report.empty()) {
+    std::vector<std::string> order = {"TECH", "CHAT"};
+    for (const auto& [area, why] : c.skipped) {
+      if (area != "TECH" && area != "CHAT") {
+        order.push_back(area);
+      }
+    }
+    for (const std::string& area : order) {
+      std::string path = "N:\\AREAS\\" + area;
+      if (c.skipped.contains(area)) {
+        expected.push_back("brimsweep\tskip\t" + Logged(path) + "\t" + c.skipped.at(area));
+        continue;
+      }
+      expected.push_back("brimsweep\trun\t" + Logged("N:\\BIN\\PURGE.EXE /K,5 " + path + " >nul") +
+                         "\texit 0");
+      if (std::find(c.reset.begin(), c.reset.end(), area) != c.reset.end()) {
+        expected.push_back("brimsweep\trun\t" +
+                           Logged("Copy " + c.source + " " + path + "\\Lastread >nul") +
+                           "\texit 0");
+      } else {
+        expected.push_back("brimsweep\tskip\t" + Logged(path + "\\Lastread") +
+                           "\ta link to another file: not reset");
+      }
+    }
+  } else {
+    expected.push_back("brimsweep\tfatal\t" + c.report);
+  }
+  expected.push_back("brimsweep\tend\tcleaned " + std::to_string(c.cleaned.size()) + "\tskipped " +
+                     std::to_string(c.skipped.size()) + "\tpast the table 0");
+  EXPECT_EQ(LogAfterStart(node_ / "sweep.log"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -432,7 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{.name = "2MsgHeldAlone",
                  .held = "AREAS\\TECH\\2.msg",
                  .cleaned = {"CHAT"},
-                 .reset = {"CHAT"}},
+                 .reset = {"CHAT"},
+                 .skipped = {{"TECH", "2.msg cannot be read (error 51)"}}},
         NodeCase{.name = "MarkedFiles",
                  .setup =
                      [](const fs::path& node) {
@@ -454,21 +533,28 @@ INSTANTIATE_TEST_SUITE_P(
             .cleaned = {},
             .reset = {}},
         NodeCase{.name = "TemplateDirectoryWithABlank",
-                 .setup =
-                     [](const fs::path& node) {
-                       fs::create_directories(node / "my node");
-                       WriteBytes(node / "my node" / "bswp.dat", "spaced");
-                       WriteBytes(node / "bswp.cfg", "N:\\My Node" + std::string(kConfigTail));
-                     },
-                 .templates = "my node"},
+                 .setup = TemplateWithABlank("N:\\My Node"),
+                 .templates = "my node",
+                 .source = "\"N:\\My Node\\BSWP.DAT\""},
         NodeCase{.name = "QuotedTemplateDirectoryWithABlank",
+                 .setup = TemplateWithABlank("\"N:\\My Node\""),
+                 .templates = "my node",
+                 .source = "\"N:\\My Node\\BSWP.DAT\""},
+        // + makes COPY join files; cmd.exe splits arguments at a comma,
+        // which only a quoted line can hold.
+        NodeCase{.name = "AreasThatWouldChangeTheCommands",
                  .setup =
                      [](const fs::path& node) {
-                       fs::create_directories(node / "my node");
-                       WriteBytes(node / "my node" / "bswp.dat", "spaced");
-                       WriteBytes(node / "bswp.cfg", "\"N:\\My Node\"" + std::string(kConfigTail));
+                       for (const char* area : {"a+b", "a,b"}) {
+                         fs::create_directories(node / "areas" / area);
+                         WriteBytes(node / "areas" / area / "2.msg", "message");
+                         WriteBytes(node / "areas" / area / "lastread", "old");
+                       }
+                       WriteBytes(node / "areas.bbs", std::string(kAreas) +
+                                                          "N:\\AREAS\\A+B X\r\n"
+                                                          "\"N:\\AREAS\\A,B X\"\r\n");
                      },
-                 .templates = "my node"},
+                 .skipped = {{"A+B", "unsafe path"}, {"A,B", "unsafe path"}}},
         // COPY would write through the link into the file outside the node.
         NodeCase{.name = "HardLinkedLastread",
                  .setup =

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,14 +42,7 @@ class FakeDisplay : public Display {
   Grid Shown() const {
     Grid shown(updates.empty() ? 80 : updates.back().grid.width);
     for (const Sent& sent : updates) {
-      for (int step = 0; step < sent.change.scrolled; ++step) {
-        auto second_row = static_cast<std::ptrdiff_t>(shown.Index(2, 1));
-        auto row_25 = static_cast<std::ptrdiff_t>(shown.Index(25, 1));
-        std::copy(shown.cells.begin() + second_row, shown.cells.begin() + row_25,
-                  shown.cells.begin());
-        std::fill(shown.cells.begin() + row_25 - shown.width, shown.cells.begin() + row_25,
-                  Cell{});
-      }
+      ScrollTextWindow(shown.cells, shown.width, sent.change.scrolled, Cell{});
       for (std::size_t i = 0; i < shown.cells.size() && i < sent.change.written.size(); ++i) {
         if (sent.change.written[i]) {
           shown.cells[i] = sent.grid.cells[i];

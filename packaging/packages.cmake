@@ -16,8 +16,10 @@ if(WIN32)
           DESTINATION .)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/PURGE.BAT DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Stripped, as in the zip, also without `--strip`: the debugging symbols are
-  # nine tenths of the file.
-  install(CODE "execute_process(COMMAND ${CMAKE_STRIP}
+  # nine tenths of the file. Stripping a PE file stamps it with the time
+  # unless SOURCE_DATE_EPOCH says otherwise: a fixed stamp makes every install
+  # and the zip the same bytes.
+  install(CODE "execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP}
                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brimsweep.exe\"
                   COMMAND_ERROR_IS_FATAL ANY)")
 
@@ -49,6 +51,25 @@ else()
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME brimsweep)
 
+  # A node's nightly sweep under systemd: brimsweep@USER.timer starts
+  # brimsweep@USER.service, which runs as USER with the settings of
+  # /etc/brimsweep/USER.conf. The units lie below the prefix, where systemd
+  # looks for them after either install (/usr/lib and /usr/local/lib); the
+  # logs they write are rotated by logrotate, which reads /etc only.
+  install(FILES packaging/systemd/brimsweep@.service packaging/systemd/brimsweep@.timer
+          DESTINATION lib/systemd/system)
+  install(FILES packaging/logrotate DESTINATION /etc/logrotate.d RENAME brimsweep)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/conffiles "/etc/logrotate.d/brimsweep\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
+
+  # The examples an operator copies into the node: the CrashMail II scripts,
+  # the sample node and the settings of a node for the systemd units.
+  install(PROGRAMS examples/crashmail/crashmail-clean examples/crashmail/nightly-sweep
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  install(DIRECTORY examples/node DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+          USE_SOURCE_PERMISSIONS)
+  install(FILES packaging/brimsweep.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
   # The changelog records each version; its latest entry must be this one.
   file(STRINGS packaging/changelog changelog_top LIMIT_COUNT 1)
   if(NOT changelog_top MATCHES "^brimsweep \\(${PROJECT_VERSION}\\) ")
@@ -74,6 +95,9 @@ made by command lines handed to the interpreter that COMSPEC names. With it
 come brimcmd, a DOS-style interpreter that maps drive letters to host
 directories, and brimareas, which turns the area list of a Linux tosser into
 one of DOS paths.")
-set(CPACK_STRIP_FILES ON)
+if(NOT WIN32)
+  # The Windows executable is stripped by its own install step above.
+  set(CPACK_STRIP_FILES ON)
+endif()
 
 include(CPack)

@@ -1,8 +1,10 @@
 #include "platform/absent_display.h"
 
-#include <string>
-
 #include "dos/video_mode.h"
+
+std::string UnseenLine(std::string_view line) {
+  return "brimsweep: " + std::string(line) + "\n";
+}
 
 namespace {
 
@@ -19,9 +21,7 @@ class AbsentDisplay final : public Display {
   void Beep() override {}
   void WriteMessage(std::string_view /*text*/) override {}
   // Cron and the Task Scheduler keep what a job writes to standard error.
-  void TellUnseen(std::string_view line) override {
-    write_error_("brimsweep: " + std::string(line) + "\n");
-  }
+  void TellUnseen(std::string_view line) override { write_error_(UnseenLine(line)); }
 
  private:
   void (*write_error_)(std::string_view bytes);

@@ -107,9 +107,6 @@ bool ContainsUtf8(std::string_view name) {
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 
-// Rows 1 to 24 scroll; row 25 below them never does.
-constexpr int kTextWindowRows = 24;
-
 // The shortest form of the cursor's move to `row`, `column`.
 void AppendCursorTo(std::string& out, int row, int column) {
   out += "\x1b[";
@@ -151,7 +148,8 @@ int AppendCells(std::string& out, const Grid& grid, const std::vector<bool>& sen
         AppendCursorTo(out, row, column);
       }
       const Cell& cell = grid.cells[index];
-      if (std::string cell_sgr = AttributeSequence(cell.attr, style.colour); cell_sgr != state.sgr) {
+      if (std::string cell_sgr = AttributeSequence(cell.attr, style.colour);
+          cell_sgr != state.sgr) {
         out += cell_sgr;
         state.sgr = std::move(cell_sgr);
       }
@@ -194,7 +192,7 @@ std::string RenderUpdate(const Grid& grid, const ScreenChange& change, RenderSty
     // The text window as the terminal has it: a shorter terminal scrolls all
     // of its rows, and the row that comes in at its foot is one the grid had
     // below them.
-    int window_rows = std::min(kTextWindowRows, ShownPart(grid, style).rows);
+    int window_rows = std::min(Grid::kTextWindowRows, ShownPart(grid, style).rows);
     if (change.scrolled < window_rows) {
       // A line feed at the foot of a scroll region works on every ANSI
       // terminal. Setting a region moves the cursor on most, not on all.

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "fakes/fake_display.h"
+#include "services/console.h"
+#include "services/errors.h"
 
 namespace {
 
@@ -135,9 +142,9 @@ TEST(AnsiRenderTest, MonochromeSendsNoSequenceWhenTheLookStaysTheSame) {
 TEST(AnsiRenderTest, NothingWrittenSendsNothing) {
   Grid grid;
   TerminalState state{3, 4, "\x1b[0m"};
-  EXPECT_EQ(RenderUpdate(grid, {0, std::vector<bool>(grid.cells.size(), false)}, {true, true},
-                         state),
-            "");
+  EXPECT_EQ(
+      RenderUpdate(grid, {0, std::vector<bool>(grid.cells.size(), false)}, {true, true}, state),
+      "");
   EXPECT_EQ(state.row, 3);
 }
 
@@ -179,9 +186,9 @@ struct Scrolled {
   Scrolled() : written(grid.cells.size(), false) {
     for (int row = 1; row <= Grid::kRows; ++row) {
       for (int column = 1; column <= grid.width; ++column) {
-        grid.At(row, column) = Cell{column == 1 ? static_cast<std::uint8_t>('a' + row - 1)
-                                                : static_cast<std::uint8_t>(' '),
-                                    0x1F};
+        grid.At(row, column) = Cell{
+            column == 1 ? static_cast<std::uint8_t>('a' + row - 1) : static_cast<std::uint8_t>(' '),
+            0x1F};
       }
     }
     std::fill(written.begin() + static_cast<std::ptrdiff_t>(grid.Index(24, 1)),
@@ -195,7 +202,8 @@ struct Scrolled {
       if (row == first) {
         out += "\x1b[0;97;44m";
       }
-      out += static_cast<char>('a' + row - 1) + std::string(static_cast<std::size_t>(columns - 1), ' ');
+      out += static_cast<char>('a' + row - 1) +
+             std::string(static_cast<std::size_t>(columns - 1), ' ');
     }
     return out;
   }
@@ -227,7 +235,8 @@ TEST(AnsiRenderTest, AScrollOnAShortTerminalDrawsTheRowsThatCameInFromTheGrid) {
   EXPECT_EQ(RenderUpdate(scrolled.grid, {3, scrolled.written}, {true, true, 20, 3}, state),
             std::string(kBegin) + Scrolled::Rows(1, 3, 20) + std::string(kEnd));
   state = TerminalState{};
-  std::string all = RenderUpdate(scrolled.grid, {30, scrolled.written}, {true, true, 80, 25}, state);
+  std::string all =
+      RenderUpdate(scrolled.grid, {30, scrolled.written}, {true, true, 80, 25}, state);
   EXPECT_EQ(all.find("\x1b[1;"), std::string::npos);
   EXPECT_EQ(all, std::string(kBegin) + Scrolled::Rows(1, 24) + std::string(kEnd));
 }
@@ -305,6 +314,87 @@ TEST(AnsiRenderTest, AWholeRedrawClearsTheTerminalThenSendsEveryCellThatFits) {
   std::string whole = RenderWhole(grid, {true, true, 132, 50}, state);
   EXPECT_TRUE(whole.starts_with(std::string(kBegin) + "\x1b[0m\x1b[2J\x1b[H")) << whole;
   EXPECT_NE(whole.find("\x1b[25H" + std::string(40, '.') + std::string(kEnd)), std::string::npos);
+}
+
+// The characters an 80x25 ANSI terminal shows after `bytes`, as far as the
+// renderer uses it: cursor moves, scroll regions, line feeds and characters
+// of one byte; other sequences change no cell.
+std::vector<std::string> Emulate(std::string_view bytes) {
+  std::vector<std::string> rows(25, std::string(80, ' '));
+  int row = 1;
+  int column = 1;
+  int top = 1;
+  int bottom = 25;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      std::size_t end = bytes.find_first_of("HrmhlJ", i);
+      std::string params(bytes.substr(i + 2, end - i - 2));
+      std::size_t semicolon = params.find(';');
+      int first = std::atoi(params.c_str());
+      int second = semicolon == std::string::npos ? 0 : std::atoi(params.c_str() + semicolon + 1);
+      if (bytes[end] == 'H') {
+        row = std::max(first, 1);
+        column = std::max(second, 1);
+      } else if (bytes[end] == 'r') {
+        top = std::max(first, 1);
+        bottom = second == 0 ? 25 : second;
+      }
+      i = end;
+    } else if (bytes[i] == '\n') {
+      if (row == bottom) {
+        rows.erase(rows.begin() + top - 1);
+        rows.insert(rows.begin() + bottom - 1, std::string(80, ' '));
+      } else {
+        ++row;
+      }
+    } else {
+      rows[row - 1][column - 1] = bytes[i];
+      column = std::min(column + 1, 80);
+    }
+  }
+  return rows;
+}
+
+// Updates folded together a few at a time, as a terminal that cannot keep up
+// gets them, move its rows by all their scrolls at once, and the cells they
+// wrote, above the rows that came in too, land where the scrolls took them:
+// the terminal ends with the console's screen.
+TEST(AnsiRenderTest, FoldedUpdatesLeaveTheConsolesScreen) {
+  FakeDisplay display;
+  ErrorState errors;
+  Console console(display, errors);
+  console.ClearScreen();
+  console.MoveCursor(25, 1, Site::kHeader);
+  console.WriteText("row 25 stays");
+  for (int i = 0; i < 100; ++i) {
+    console.MoveCursor(1 + i % 23, 40, Site::kHeader);
+    console.WriteText("mark " + std::to_string(i));
+    console.MoveCursor(24, 1, Site::kHeader);
+    console.WriteText("line " + std::to_string(i));
+    console.EndLine();
+  }
+  std::string bytes;
+  TerminalState state;
+  RenderStyle style{true, false, 80, 25};
+  const auto& updates = display.updates;
+  for (std::size_t first = 0, fold = 1; first < updates.size();
+       first += fold, fold = fold % 7 + 1) {
+    ScreenChange change = updates[first].change;
+    std::size_t last = std::min(first + fold, updates.size()) - 1;
+    for (std::size_t i = first + 1; i <= last; ++i) {
+      FoldChange(change, updates[i].change, 80);
+    }
+    bytes += RenderUpdate(updates[last].grid, change, style, state);
+  }
+  std::vector<std::string> rows = Emulate(bytes);
+  const Grid& grid = console.Cells();
+  for (int row = 1; row <= Grid::kRows; ++row) {
+    std::string expected;
+    for (int column = 1; column <= 80; ++column) {
+      expected += static_cast<char>(grid.At(row, column).ch);
+    }
+    EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], expected) << row;
+  }
 }
 
 TEST(LocaleIsUtf8Test, FirstNonEmptyDecides) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/open_beneath_posix.h"
 #include "platform/signals_posix.h"
 
 namespace {
@@ -24,26 +25,29 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// The named new file that a signal must remove; read by the handler, so a
-// plain buffer with a flag set only once the buffer holds the whole path.
-char pending_path[PATH_MAX];
+// The named new file that a signal must remove, by its name in the directory
+// open as pending_directory; read by the handler, so a plain buffer with a
+// flag set only once the buffer holds the whole name.
+char pending_name[NAME_MAX + 1];
+volatile std::sig_atomic_t pending_directory = -1;
 volatile std::sig_atomic_t pending = 0;
 std::array<struct sigaction, kEndSignals.size()> previous{};
 
 extern "C" void RemovePendingAndEnd(int signal_number) {
   if (pending != 0) {
-    ::unlink(pending_path);
+    ::unlinkat(pending_directory, pending_name, 0);
   }
   EndAsByDefault(signal_number);
 }
 
-// Guards `path` against the end signals until Unguard; false when it is too
-// long to keep.
-bool Guard(const std::string& path) {
-  if (path.size() >= sizeof pending_path) {
+// Guards the entry `name` of the open directory `directory` against the end
+// signals until Unguard; false when the name is too long to keep.
+bool Guard(int directory, const std::string& name) {
+  if (name.size() >= sizeof pending_name) {
     return false;
   }
-  std::memcpy(pending_path, path.c_str(), path.size() + 1);
+  std::memcpy(pending_name, name.c_str(), name.size() + 1);
+  pending_directory = directory;
   pending = 1;
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
     sigaction(kEndSignals[i], nullptr, &previous[i]);
@@ -68,9 +72,9 @@ constexpr std::size_t kNameLength = 6;
 constexpr std::string_view kNameLetters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-std::string FreshName(const std::string& directory) {
+std::string FreshName() {
   static std::mt19937 random{std::random_device{}()};
-  std::string name = directory + "/" + std::string(kNamePrefix);
+  std::string name(kNamePrefix);
   for (std::size_t i = 0; i < kNameLength; ++i) {
     name += kNameLetters[random() % kNameLetters.size()];
   }
@@ -82,12 +86,17 @@ bool IsNewFileName(std::string_view name) {
          name.find_first_not_of(kNameLetters, kNamePrefix.size()) == std::string_view::npos;
 }
 
-// Removes the named new files that SIGKILL, or a crash, left in `directory`.
-// Only a regular file of the exact pattern, of this user, and an hour old: a
-// file of another user or a copy still being written is left alone.
-void RemoveLeftovers(const std::string& directory) {
-  DIR* entries = ::opendir(directory.c_str());
+// Removes the named new files that SIGKILL, or a crash, left in the open
+// `directory`. Only a regular file of the exact pattern, of this user, and an
+// hour old: a file of another user or a copy still being written is left
+// alone.
+void RemoveLeftovers(int directory) {
+  int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
   if (entries == nullptr) {
+    if (listing >= 0) {
+      ::close(listing);
+    }
     return;
   }
   std::time_t stale = std::time(nullptr) - 3600;
@@ -104,8 +113,9 @@ void RemoveLeftovers(const std::string& directory) {
 
 // Writes a character device or a FIFO in place. Opened without waiting, so
 // that a FIFO without a reader fails at once, and judged by what was opened.
-int WriteInPlace(const std::string& target, const std::function<int(int fd)>& fill) {
-  Descriptor out(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+int WriteInPlace(int directory, const std::string& leaf, const std::function<int(int fd)>& fill) {
+  Descriptor out(
+      ::openat(directory, leaf.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (out.Get() < 0 || ::fstat(out.Get(), &st) != 0) {
     return errno;
@@ -121,7 +131,8 @@ int WriteInPlace(const std::string& target, const std::function<int(int fd)>& fi
   return fill(out.Get());
 }
 
-// A new file written beside `target`, to take its place: unnamed while it is
+// A new file written beside the entry `leaf` of the open `directory`, to
+// take its place: unnamed while it is
 // written where the file system allows (O_TMPFILE), so that no interrupt,
 // SIGKILL included, can leave it behind but in the window of the link and
 // rename that put it in place; else under a hidden name of its own. While it
@@ -130,33 +141,31 @@ int WriteInPlace(const std::string& target, const std::function<int(int fd)>& fi
 class NewFile {
  public:
   // Fd() is negative, with errno set, when the file cannot be made.
-  NewFile(const std::string& target, mode_t mode);
+  NewFile(int directory, const std::string& leaf, mode_t mode);
   // Removes a named file that was not put in place.
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
   int Fd() const { return fd_; }
-  const std::string& Directory() const { return directory_; }
 
   // Flushes the file to the disk and renames it over the target. Gives 0, or
   // the errno of the step that failed.
   int Commit();
 
  private:
-  std::string target_;
-  std::string directory_;
-  std::string named_;  // the file's path while it has one
+  int directory_;
+  std::string leaf_;
+  std::string named_;  // the file's name while it has one
   int fd_ = -1;
 };
 
-NewFile::NewFile(const std::string& target, mode_t mode) : target_(target) {
-  std::filesystem::path directory = std::filesystem::path(target).parent_path();
-  directory_ = directory.empty() ? "." : directory.string();
+NewFile::NewFile(int directory, const std::string& leaf, mode_t mode)
+    : directory_(directory), leaf_(leaf) {
   // Naming the unnamed file later goes through /proc; without it, the
   // file is named from the start.
   if (::access("/proc/self/fd", X_OK) == 0) {
-    fd_ = ::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    fd_ = ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       return;
     }
@@ -164,12 +173,13 @@ NewFile::NewFile(const std::string& target, mode_t mode) : target_(target) {
   // Guarded before it exists, so that no moment is left in which a signal
   // could end the process with the file made and not yet removable.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = FreshName(directory_);
-    if (!Guard(name)) {
+    std::string name = FreshName();
+    if (!Guard(directory_, name)) {
       errno = ENAMETOOLONG;
       return;
     }
-    fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    fd_ = ::openat(directory_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                   mode);
     if (fd_ >= 0) {
       named_ = name;
       return;
@@ -188,7 +198,7 @@ NewFile::~NewFile() {
     ::close(fd_);
   }
   if (!named_.empty()) {
-    ::unlink(named_.c_str());
+    ::unlinkat(directory_, named_.c_str(), 0);
     Unguard();
   }
 }
@@ -204,11 +214,11 @@ int NewFile::Commit() {
     // leave it behind is this one link and the rename after it.
     std::string proc_path = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; named_.empty(); ++attempt) {
-      std::string name = FreshName(directory_);
-      if (!Guard(name)) {
+      std::string name = FreshName();
+      if (!Guard(directory_, name)) {
         return ENAMETOOLONG;
       }
-      if (::linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (::linkat(AT_FDCWD, proc_path.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         named_ = name;
       } else {
         int err = errno;
@@ -221,7 +231,7 @@ int NewFile::Commit() {
   }
   // Nothing between the link and the rename, not even the close: the file
   // is on the disk already, and the destructor closes it.
-  if (::rename(named_.c_str(), target_.c_str()) != 0) {
+  if (::renameat(directory_, named_.c_str(), directory_, leaf_.c_str()) != 0) {
     return errno;
   }
   named_.clear();
@@ -272,38 +282,43 @@ int Transfer(int in, int out, bool* reading) {
   }
 }
 
-Replacing HowReplaced(const std::string& target) {
+namespace {
+
+// How ReplaceFile treats the entry `leaf` of the directory `directory` (an
+// open one, or AT_FDCWD for a path).
+Replacing HowReplacedAt(int directory, const std::string& leaf) {
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) {
+  if (::fstatat(directory, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return Replacing::kReplaced;
   }
   if (S_ISLNK(st.st_mode)) {
     // The link itself is replaced; what it leads to only decides whether the
     // name is one to replace at all: /dev/stdout is not.
     struct stat led {};
-    bool file_or_nothing =
-        ::stat(target.c_str(), &led) != 0 || S_ISREG(led.st_mode) || S_ISDIR(led.st_mode);
+    bool file_or_nothing = ::fstatat(directory, leaf.c_str(), &led, 0) != 0 ||
+                           S_ISREG(led.st_mode) || S_ISDIR(led.st_mode);
     return file_or_nothing ? Replacing::kReplaced : Replacing::kNotAFile;
   }
   if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
     return Replacing::kNotAFile;
   }
-  if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+  if ((st.st_mode & 0222) == 0 || ::faccessat(directory, leaf.c_str(), W_OK, AT_EACCESS) != 0) {
     return Replacing::kReadOnly;
   }
   return S_ISREG(st.st_mode) ? Replacing::kReplaced : Replacing::kWrittenInPlace;
 }
 
-Replacement ReplaceFile(const std::string& target, const std::function<int(int fd)>& fill) {
-  Replacing how = HowReplaced(target);
+Replacement ReplaceIn(int directory, const std::string& leaf,
+                      const std::function<int(int fd)>& fill) {
+  Replacing how = HowReplacedAt(directory, leaf);
   if (how == Replacing::kWrittenInPlace) {
-    return {WriteInPlace(target, fill), how};
+    return {WriteInPlace(directory, leaf, fill), how};
   }
   if (how == Replacing::kReadOnly) {
     return {EACCES, how};
   }
   struct stat old {};
-  bool found = ::lstat(target.c_str(), &old) == 0;
+  bool found = ::fstatat(directory, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (how == Replacing::kNotAFile) {
     return {found && S_ISDIR(old.st_mode) ? EISDIR : EINVAL, how};
   }
@@ -311,7 +326,7 @@ Replacement ReplaceFile(const std::string& target, const std::function<int(int f
   // name, and what it leads to is neither written nor looked at.
   bool exists = found && !S_ISLNK(old.st_mode);
   mode_t mode = exists ? old.st_mode & 07777 : NewFileMode();
-  NewFile out(target, mode);
+  NewFile out(directory, leaf, mode);
   if (out.Fd() < 0) {
     return {errno, how, true};
   }
@@ -329,10 +344,43 @@ Replacement ReplaceFile(const std::string& target, const std::function<int(int f
     err = out.Commit();
   }
   if (err == 0) {
-    RemoveLeftovers(out.Directory());
+    RemoveLeftovers(directory);
   }
   // The directory is not flushed: that would only make the rename itself
   // last, while a crash before the file system commits it leaves the old file,
   // whole, which is as good. It cost about a tenth of every copy.
   return {err, how};
+}
+
+// The directory of `target` and the target's name in it.
+std::pair<std::string, std::string> Split(const std::string& target) {
+  std::filesystem::path path(target);
+  std::string directory = path.parent_path().string();
+  return {directory.empty() ? "." : directory, path.filename().string()};
+}
+
+Replacement ReplaceOpened(int directory, const std::string& leaf,
+                          const std::function<int(int fd)>& fill) {
+  if (directory < 0) {
+    return {errno, Replacing::kReplaced, true};
+  }
+  Descriptor held(directory);
+  return ReplaceIn(held.Get(), leaf, fill);
+}
+
+}  // namespace
+
+Replacing HowReplaced(const std::string& target) {
+  return HowReplacedAt(AT_FDCWD, target);
+}
+
+Replacement ReplaceFile(const std::string& target, const std::function<int(int fd)>& fill) {
+  auto [directory, leaf] = Split(target);
+  return ReplaceOpened(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), leaf, fill);
+}
+
+Replacement ReplaceFileBeneath(const std::string& root, const std::string& target,
+                               const std::function<int(int fd)>& fill) {
+  auto [directory, leaf] = Split(target);
+  return ReplaceOpened(OpenBeneath(root, directory, O_PATH | O_DIRECTORY), leaf, fill);
 }

@@ -88,3 +88,11 @@ struct Replacement {
 /// same directory: it removes each regular file of exactly that name pattern
 /// owned by this process's user and unchanged for an hour.
 Replacement ReplaceFile(const std::string& target, const std::function<int(int fd)>& fill);
+
+/// As ReplaceFile, for a `target` at or below the directory `root`, both
+/// absolute and without links (as ResolveDosName gives them): the target's
+/// directory is opened beneath `root` (see OpenBeneath) and everything after
+/// is done in that directory, so that no link put on the way since the
+/// lookup can carry the replacement out of `root`.
+Replacement ReplaceFileBeneath(const std::string& root, const std::string& target,
+                               const std::function<int(int fd)>& fill);

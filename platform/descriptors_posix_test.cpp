@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/test_directory.h"
@@ -111,10 +113,13 @@ TEST_F(ReplaceFileTest, WithoutAnUnnamedFileAnEndSignalStillLeavesNothing) {
   }
 }
 
-TEST_F(ReplaceFileTest, ADirectoryOrALinkToADeviceIsRefusedAndAReadOnlyFileKept) {
+// A link to what is neither a file nor a directory (a FIFO here, a device as
+// often) is refused like a directory.
+TEST_F(ReplaceFileTest, ADirectoryOrALinkToAFifoIsRefusedAndAReadOnlyFileKept) {
   auto fill = [](int fd) { return WriteAll(fd, "new\n") ? 0 : EIO; };
   fs::create_directory(dir_.Path() / "dir");
-  fs::create_symlink("/dev/null", dir_.Path() / "null");
+  ASSERT_EQ(::mkfifo((dir_.Path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir_.Path() / "fifo", dir_.Path() / "link");
   Write("readonly", "old\n");
   fs::permissions(dir_.Path() / "readonly", fs::perms::owner_read);
   struct Case {
@@ -123,7 +128,7 @@ TEST_F(ReplaceFileTest, ADirectoryOrALinkToADeviceIsRefusedAndAReadOnlyFileKept)
     int error;
   } cases[] = {
       {"dir", Replacing::kNotAFile, EISDIR},
-      {"null", Replacing::kNotAFile, EINVAL},
+      {"link", Replacing::kNotAFile, EINVAL},
       {"readonly", Replacing::kReadOnly, EACCES},
   };
   for (const Case& c : cases) {
@@ -134,7 +139,8 @@ TEST_F(ReplaceFileTest, ADirectoryOrALinkToADeviceIsRefusedAndAReadOnlyFileKept)
     EXPECT_EQ(done.error, c.error) << c.name;
   }
   EXPECT_TRUE(fs::is_empty(dir_.Path() / "dir"));
-  EXPECT_TRUE(fs::is_symlink(dir_.Path() / "null"));
+  EXPECT_TRUE(fs::is_symlink(dir_.Path() / "link"));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir_.Path() / "fifo")));
   EXPECT_EQ(Read("readonly"), "old\n");
 }
 
@@ -168,6 +174,47 @@ TEST_F(ReplaceFileTest, AReplacementRemovesTheHourOldLeftoversOfEarlierOnes) {
   EXPECT_EQ(done.error, 0);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(Names(), kept);
+}
+
+// The area's directory swapped for a link to a directory outside the drive,
+// over and over, while its Lastread is replaced: the file outside is never
+// touched, and each replacement lands in the area or fails.
+TEST_F(ReplaceFileTest, BeneathItsRootALinkSwappedInIsNeverFollowed) {
+  const fs::path root = dir_.Path() / "drive";
+  fs::create_directories(root / "area");
+  fs::create_directories(dir_.Path() / "outside");
+  Write("outside/lastread", "precious\n");
+  fs::create_directory_symlink(dir_.Path() / "outside", root / "swap");
+  const std::string area = (root / "area").string();
+  const std::string swap = (root / "swap").string();
+  const std::string real = (root / "real").string();
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done) {
+      // Each rename puts the directory or the link in place at once.
+      std::rename(area.c_str(), real.c_str());
+      std::rename(swap.c_str(), area.c_str());
+      std::rename(area.c_str(), swap.c_str());
+      std::rename(real.c_str(), area.c_str());
+    }
+  });
+  int replaced = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < end) {
+    Replacement result = ReplaceFileBeneath(root.string(), area + "/lastread", [](int fd) {
+      return WriteAll(fd, "template\n") ? 0 : EIO;
+    });
+    replaced += result.error == 0 ? 1 : 0;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(Read("outside/lastread"), "precious\n");
+  EXPECT_GT(replaced, 0);
+  std::vector<std::string> outside;
+  for (const auto& entry : fs::directory_iterator(dir_.Path() / "outside")) {
+    outside.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(outside, std::vector<std::string>{"lastread"});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -20,6 +22,8 @@ struct Cell {
 /// The console's screen: 25 rows of `width` cells, kept row by row from row 1.
 struct Grid {
   static constexpr int kRows = 25;
+  /// Rows 1 to 24 form the text window, which scrolls; row 25 never does.
+  static constexpr int kTextWindowRows = 24;
 
   explicit Grid(int w = 80) : width(w), cells(static_cast<std::size_t>(kRows * w)) {}
 
@@ -35,6 +39,17 @@ struct Grid {
   std::vector<Cell> cells;
 };
 
+/// Moves the text window's rows of `cells`, one entry for each cell of a grid
+/// `width` wide, up by `rows` rows (all of them at most), and fills the rows
+/// that come in at its foot with `fill`.
+template <typename T>
+void ScrollTextWindow(std::vector<T>& cells, int width, int rows, const T& fill) {
+  auto window_end = cells.begin() + static_cast<std::ptrdiff_t>(Grid::kTextWindowRows) * width;
+  auto moved = static_cast<std::ptrdiff_t>(std::min(rows, Grid::kTextWindowRows)) * width;
+  std::copy(cells.begin() + moved, window_end, cells.begin());
+  std::fill(window_end - moved, window_end, fill);
+}
+
 /// What changed on the screen since the last update.
 struct ScreenChange {
   /// Rows by which the text window (rows 1-24) moved up first, each time
@@ -44,6 +59,17 @@ struct ScreenChange {
   /// rows that came in are among them.
   std::vector<bool> written;
 };
+
+/// Folds `later` into `earlier`, two changes of one grid `width` wide, one
+/// after the other: the cells flagged in `earlier` move up with the later
+/// scroll, and the later ones join them.
+inline void FoldChange(ScreenChange& earlier, const ScreenChange& later, int width) {
+  ScrollTextWindow(earlier.written, width, later.scrolled, false);
+  earlier.scrolled += later.scrolled;
+  for (std::size_t i = 0; i < earlier.written.size(); ++i) {
+    earlier.written[i] = earlier.written[i] || later.written[i];
+  }
+}
 
 /// Where the console's screen is shown: the platform's text screen.
 class Display {

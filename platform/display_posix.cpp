@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,22 +24,6 @@
 namespace {
 
 TerminalHandBack published_terminal = {-1, 1, 1, 0};
-
-// Rows 1 to 24 scroll; row 25 below them never does.
-constexpr int kTextWindowRows = 24;
-
-// Folds `next` into `pending`, both changes of one grid: the flags of the
-// cells pending move up with the later scroll, and the later ones join them.
-void Merge(ScreenChange& pending, const ScreenChange& next, int width) {
-  auto window_end = pending.written.begin() + static_cast<std::ptrdiff_t>(kTextWindowRows * width);
-  auto moved = static_cast<std::ptrdiff_t>(std::min(next.scrolled, kTextWindowRows)) * width;
-  std::copy(pending.written.begin() + moved, window_end, pending.written.begin());
-  std::fill(window_end - moved, window_end, false);
-  pending.scrolled += next.scrolled;
-  for (std::size_t i = 0; i < pending.written.size(); ++i) {
-    pending.written[i] = pending.written[i] || next.written[i];
-  }
-}
 
 // The controlling terminal, which is not standard output: redirecting that
 // leaves the screen as it is. It is written without blocking, so that a slow
@@ -76,17 +61,23 @@ class TerminalDisplay final : public Display {
 
   void Update(const Grid& grid, const ScreenChange& change) override {
     if (waiting_) {
-      Merge(waiting_change_, change, grid.width);
+      FoldChange(waiting_change_, change, grid.width);
     } else {
       waiting_change_ = change;
       waiting_ = true;
     }
     latest_ = grid;
     Send(false);
+    if (unsent_.empty() && MakeUpdate()) {
+      Send(false);
+    }
   }
 
+  // The last update goes in the same write as the hand-over, after all that
+  // was sent before.
   void ShowCursor(int row, int column) override {
     Send(true);
+    MakeUpdate();
     unsent_ += RenderHandOver(row, column, state_);
     Send(true);
   }
@@ -111,7 +102,13 @@ class TerminalDisplay final : public Display {
 
   void WriteMessage(std::string_view text) override { WriteToTerminal(fd_, text); }
 
-  void TellUnseen(std::string_view /*line*/) override {}
+  // Standard error led elsewhere (2>sweep.log) would never see what the
+  // screen shows; one that is this terminal already has it on the screen.
+  void TellUnseen(std::string_view line) override {
+    if (::tcgetsid(STDERR_FILENO) < 0 && errno != EBADF) {
+      WriteAll(STDERR_FILENO, UnseenLine(line));
+    }
+  }
 
  private:
   // Columns and rows; 0 for what the terminal does not tell (a new pty says 0x0).
@@ -123,33 +120,34 @@ class TerminalDisplay final : public Display {
     return {size.ws_col, size.ws_row};
   }
 
-  // Sends what the terminal takes without waiting, or everything when `wait`.
-  // The terminal's size is asked for before each update is made: a resize,
-  // also one made while a command had the screen, then shows the whole grid
-  // afresh at the new size rather than leaving stray cells or wrapped rows
-  // behind. So does a stop and continue, after which what was waiting here
-  // is of no use.
+  // Adds the bytes of the waiting update to the unsent ones; false when
+  // there is none. The terminal's size is asked for first: a resize, also one
+  // made while a command had the screen, then shows the whole grid afresh at
+  // the new size rather than leaving stray cells or wrapped rows behind. So
+  // does a stop and continue.
+  bool MakeUpdate() {
+    if (published_terminal.redraw != 0 && latest_.has_value()) {
+      published_terminal.redraw = 0;
+      whole_ = true;
+    }
+    if (!waiting_ && !whole_) {
+      return false;
+    }
+    auto [columns, rows] = Size();
+    whole_ = whole_ || columns != style_.columns || rows != style_.rows;
+    style_.columns = columns;
+    style_.rows = rows;
+    unsent_ += whole_ ? RenderWhole(*latest_, style_, state_)
+                      : RenderUpdate(*latest_, waiting_change_, style_, state_);
+    waiting_ = false;
+    whole_ = false;
+    return true;
+  }
+
+  // Writes what the terminal takes of the unsent bytes without waiting, or
+  // all of them when `wait`.
   void Send(bool wait) {
-    while (true) {
-      if (published_terminal.redraw != 0 && latest_.has_value()) {
-        published_terminal.redraw = 0;
-        unsent_.clear();
-        whole_ = true;
-      }
-      if (unsent_.empty()) {
-        if (!waiting_ && !whole_) {
-          return;
-        }
-        auto [columns, rows] = Size();
-        whole_ = whole_ || columns != style_.columns || rows != style_.rows;
-        style_.columns = columns;
-        style_.rows = rows;
-        unsent_ = whole_ ? RenderWhole(*latest_, style_, state_)
-                         : RenderUpdate(*latest_, waiting_change_, style_, state_);
-        waiting_ = false;
-        whole_ = false;
-        continue;
-      }
+    while (!unsent_.empty()) {
       ssize_t written = write(fd_, unsent_.data(), unsent_.size());
       if (written >= 0) {
         unsent_.erase(0, static_cast<std::size_t>(written));
@@ -162,7 +160,6 @@ class TerminalDisplay final : public Display {
       } else if (errno != EINTR) {
         // A terminal that has gone takes nothing more.
         unsent_.clear();
-        waiting_ = false;
         return;
       }
     }
@@ -210,14 +207,16 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column) {
   return static_cast<std::size_t>(end - out);
 }
 
-bool WriteToTerminal(int fd, std::string_view bytes) {
+bool WriteToTerminal(int fd, std::string_view bytes, int patience_ms) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written >= 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (errno == EAGAIN) {
       pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
+      if (poll(&ready, 1, patience_ms) == 0) {
+        return false;
+      }
     } else if (errno != EINTR) {
       return false;
     }

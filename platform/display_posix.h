@@ -32,6 +32,7 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column);
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 
 /// Writes all of `bytes` to the terminal's descriptor `fd`, which does not
-/// block, waiting for room whenever it is full; false when a write fails
-/// otherwise. Async-signal-safe.
-bool WriteToTerminal(int fd, std::string_view bytes);
+/// block, waiting for room whenever it is full: for as long as it takes, or,
+/// with `patience_ms` of 0 or more, at most that long each time; false when
+/// a write fails otherwise or the patience runs out. Async-signal-safe.
+bool WriteToTerminal(int fd, std::string_view bytes, int patience_ms = -1);

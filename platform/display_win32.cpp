@@ -1,3 +1,5 @@
+#include "platform/display_win32.h"
+
 #include <windows.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 
 #include "dos/video_mode.h"
 #include "platform/absent_display.h"
-#include "platform/display_win32.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 
@@ -58,13 +59,17 @@ std::array<wchar_t, 256> Glyphs() {
   return glyphs;
 }
 
+void WriteError(std::string_view bytes);
+
 // The console of this program, which may be standard output or not:
 // redirecting that leaves the screen as it is. CGASNOWCHK changes nothing
 // here: a console has no retrace to wait for.
 class ConsoleDisplay final : public Display {
  public:
   ConsoleDisplay(HANDLE output, const Environment& environment)
-      : output_(output), no_color_(EnvironmentValueOrEmpty(environment, "NO_COLOR")), glyphs_(Glyphs()) {
+      : output_(output),
+        no_color_(EnvironmentValueOrEmpty(environment, "NO_COLOR")),
+        glyphs_(Glyphs()) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(output_, &info);
     start_cursor_ = {info.dwCursorPosition.Y - info.srWindow.Top + 1,
@@ -173,7 +178,14 @@ class ConsoleDisplay final : public Display {
 
   void WriteMessage(std::string_view text) override { Write(text); }
 
-  void TellUnseen(std::string_view /*line*/) override {}
+  // Standard error led elsewhere (2>sweep.log) would never see what the
+  // console shows; one that is the console already has it on the screen.
+  void TellUnseen(std::string_view line) override {
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) == 0) {
+      WriteError(UnseenLine(line));
+    }
+  }
 
  private:
   static SHORT ModeColumns(int mode) { return mode == 0 || mode == 1 ? 40 : 80; }

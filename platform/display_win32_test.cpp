@@ -1,11 +1,12 @@
 // Runs in a console of its own (e2e/in_wine_console.sh gives the test program
 // one): the cells and the cursor are read back from the console itself.
+#include "platform/display_win32.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/display_win32.h"
 #include "platform/display.h"
 
 namespace {

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,15 +27,36 @@ std::string Join(const std::string& directory, std::string_view name) {
   return path;
 }
 
-// What a host path is: missing, a directory, or something else.
-enum class Kind { kMissing, kDirectory, kOther };
+// What a host name is, the name itself and not what a link there leads to.
+enum class Kind { kMissing, kDirectory, kLink, kOther };
 
 Kind KindOf(const std::string& path) {
   struct stat st {};
-  if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) {
+  if (::lstat(path.empty() ? "." : path.c_str(), &st) != 0) {
     return Kind::kMissing;
   }
+  if (S_ISLNK(st.st_mode)) {
+    return Kind::kLink;
+  }
   return S_ISDIR(st.st_mode) ? Kind::kDirectory : Kind::kOther;
+}
+
+// `path` with every link, "." and ".." taken out, as the host finds it; nullopt
+// when some part of it is missing.
+std::optional<std::string> WithoutLinks(const std::string& path) {
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
+  if (!real) {
+    return std::nullopt;
+  }
+  return std::string(real.get());
+}
+
+// True when `path` is `root` or lies below it; both are without links.
+bool IsBeneath(std::string_view path, std::string_view root) {
+  if (root == "/") {
+    return path.starts_with('/');
+  }
+  return path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');
 }
 
 // The entries of `directory` that match `name` regardless of case, in byte
@@ -107,84 +129,115 @@ std::optional<std::pair<std::string, Kind>> Find(const std::string& directory,
   return std::make_pair(std::move(path), kind);
 }
 
-// How many directories the current directory lies below the root of the
-// drive that holds it (the deepest root when drives nest), or nullopt when no
-// drive holds it.
-std::optional<std::size_t> DepthInItsDrive(const DriveMap& drives) {
-  std::error_code error;
-  std::filesystem::path here = std::filesystem::current_path(error);
-  if (error) {
-    return std::nullopt;
-  }
-  std::optional<std::size_t> depth;
-  std::size_t deepest_root = 0;
-  for (const MappedDrive& drive : drives.drives) {
-    std::filesystem::path root = std::filesystem::canonical(drive.root, error);
-    if (error) {
-      continue;
+// The mapped drives whose directories are there, each root as the host finds
+// it without links.
+std::vector<MappedDrive> DrivesThere(const DriveMap& map) {
+  std::vector<MappedDrive> there;
+  for (const MappedDrive& drive : map.drives) {
+    std::optional<std::string> root = WithoutLinks(drive.root);
+    if (root && KindOf(*root) == Kind::kDirectory) {
+      there.push_back({drive.letter, std::move(*root)});
     }
-    auto [root_end, here_at] = std::mismatch(root.begin(), root.end(), here.begin(), here.end());
-    if (root_end != root.end() || (depth && root.native().size() <= deepest_root)) {
-      continue;
-    }
-    depth = static_cast<std::size_t>(std::distance(here_at, here.end()));
-    deepest_root = root.native().size();
   }
-  return depth;
+  return there;
 }
 
-HostName Resolve(std::string_view name, const Environment& environment, bool to_create,
+// The deepest of `roots` that is `path` or one of its parents.
+const std::string* DeepestRootOf(const std::string& path, const std::vector<std::string>& roots) {
+  const std::string* deepest = nullptr;
+  for (const std::string& root : roots) {
+    if (IsBeneath(path, root) && (deepest == nullptr || root.size() > deepest->size())) {
+      deepest = &root;
+    }
+  }
+  return deepest;
+}
+
+// What is made of the last component of a name.
+enum class Last {
+  kExisting,  // it must be there; a link there is followed
+  kToCreate,  // it may be missing; a link there is the name itself
+  kToHandOn,  // it may be missing; a link there is followed
+};
+
+HostName Failure(DosCode code) {
+  return {CallResult::System(code), {}, {}};
+}
+
+HostName Resolve(std::string_view name, const Environment& environment, Last last,
                  std::vector<CaseChoice>* choices) {
+  // The host would cut the name at a NUL byte, and so find another file
+  // than the one named.
+  if (name.find('\0') != std::string_view::npos) {
+    return Failure(DosCode::kFileNotFound);
+  }
   std::optional<DosName> parsed = ParseDosName(name);
   if (!parsed) {
-    return {CallResult::System(DosCode::kPathNotFound), {}};
+    return Failure(DosCode::kPathNotFound);
   }
-  DriveMap drives = ReadDriveMap(environment);
+  DriveMap map = ReadDriveMap(environment);
+  std::vector<MappedDrive> drives = DrivesThere(map);
+  std::vector<std::string> roots;
+  roots.reserve(drives.size() + 1);
+  for (const MappedDrive& drive : drives) {
+    roots.push_back(drive.root);
+  }
+  // The name starts at `path` and climbs no higher than `floor`: its drive's
+  // root, or for a name without a drive, the root of the current drive, or
+  // the current directory when no drive holds that.
   std::string path;
+  std::string floor;
   if (parsed->drive != 0) {
-    std::optional<std::string_view> root = drives.RootOf(parsed->drive);
-    if (!root) {
-      return {CallResult::System(DosCode::kInvalidDrive), {}};
+    if (!map.RootOf(parsed->drive)) {
+      return Failure(DosCode::kInvalidDrive);
     }
-    path = *root;
-  } else if (parsed->rooted) {
-    path = "/";
-  }
-  if (parsed->components.empty()) {
-    return {CallResult::Ok(), path.empty() ? "." : path};
+    auto drive = std::find_if(drives.begin(), drives.end(),
+                              [&](const MappedDrive& d) { return d.letter == parsed->drive; });
+    if (drive == drives.end()) {
+      return Failure(DosCode::kPathNotFound);
+    }
+    path = floor = drive->root;
+  } else {
+    std::optional<std::string> here = WithoutLinks(".");
+    if (!here) {
+      return Failure(DosCode::kPathNotFound);
+    }
+    const std::string* current = DeepestRootOf(*here, roots);
+    if (parsed->rooted && current == nullptr) {
+      return Failure(DosCode::kPathNotFound);
+    }
+    floor = current != nullptr ? *current : *here;
+    path = parsed->rooted ? floor : *here;
+    if (current == nullptr) {
+      roots.push_back(floor);
+    }
   }
 
-  Kind kind = KindOf(path);
+  Kind kind = Kind::kDirectory;
   // ".." goes back to the directory the name came from, as on DOS, where no
-  // link leads elsewhere: the host never sees a ".." that a link could carry
-  // out of the drive. The length of `path` before each component entered:
-  std::vector<std::size_t> entered;
-  // How far a name without a root has climbed above the current directory.
-  std::size_t climbed = 0;
+  // link leads elsewhere. The path before each component entered:
+  std::vector<std::string> entered;
   for (std::size_t i = 0; i < parsed->components.size(); ++i) {
     std::string_view component = parsed->components[i];
-    bool last = i + 1 == parsed->components.size();
+    bool is_last = i + 1 == parsed->components.size();
     if (kind != Kind::kDirectory) {
-      return {CallResult::System(DosCode::kPathNotFound), {}};
+      return Failure(DosCode::kPathNotFound);
     }
     if (component == ".") {
       continue;
     }
-    if (component == ".." && !entered.empty()) {
-      path.resize(entered.back());
-      entered.pop_back();
-      kind = Kind::kDirectory;
-      continue;
-    }
     if (component == "..") {
-      // Only a name relative to the current directory gets here (ParseDosName
-      // refuses the others); within a drive it may climb no higher than the
-      // drive's root.
-      std::optional<std::size_t> depth = DepthInItsDrive(drives);
-      if (depth && ++climbed > *depth) {
-        return {CallResult::System(DosCode::kPathNotFound), {}};
+      if (!entered.empty()) {
+        path = std::move(entered.back());
+        entered.pop_back();
+      } else if (path == floor) {
+        return Failure(DosCode::kPathNotFound);
+      } else {
+        // Only a name without a root climbs above where it started;
+        // ParseDosName refuses the others. `path` has no link, so its parent
+        // is where ".." leads.
+        path.resize(std::max<std::size_t>(path.rfind('/'), 1));
       }
-      path = Join(path, "..");
       continue;
     }
     std::optional<std::pair<std::string, Kind>> found;
@@ -193,22 +246,36 @@ HostName Resolve(std::string_view name, const Environment& environment, bool to_
         break;
       }
     }
-    entered.push_back(path.size());
-    if (found) {
-      if (choices != nullptr) {
-        NoteCaseChoice(path, found->first, choices);
+    if (!found) {
+      if (!is_last) {
+        return Failure(DosCode::kPathNotFound);
       }
-      path = std::move(found->first);
-      kind = found->second;
-    } else if (!last) {
-      return {CallResult::System(DosCode::kPathNotFound), {}};
-    } else if (to_create) {
+      if (last == Last::kExisting) {
+        return Failure(DosCode::kFileNotFound);
+      }
       path = Join(path, component);
-    } else {
-      return {CallResult::System(DosCode::kFileNotFound), {}};
+      break;
+    }
+    if (choices != nullptr) {
+      NoteCaseChoice(path, found->first, choices);
+    }
+    entered.push_back(std::move(path));
+    path = std::move(found->first);
+    kind = found->second;
+    if (kind == Kind::kLink && !(is_last && last == Last::kToCreate)) {
+      // A link is followed only where it leads to a drive; anywhere else it
+      // is as good as missing.
+      std::optional<std::string> target = WithoutLinks(path);
+      if (!target || DeepestRootOf(*target, roots) == nullptr) {
+        return Failure(is_last && last == Last::kExisting ? DosCode::kFileNotFound
+                                                          : DosCode::kPathNotFound);
+      }
+      path = std::move(*target);
+      kind = KindOf(path);
     }
   }
-  return {CallResult::Ok(), path.empty() ? "." : path};
+  // Every way above keeps `path` at or below one of the roots.
+  return {CallResult::Ok(), path, *DeepestRootOf(path, roots)};
 }
 
 }  // namespace
@@ -224,10 +291,15 @@ std::optional<std::string> FindHostEntry(const std::string& directory, std::stri
 
 HostName ResolveDosName(std::string_view dos_name, const Environment& environment,
                         std::vector<CaseChoice>* choices) {
-  return Resolve(dos_name, environment, false, choices);
+  return Resolve(dos_name, environment, Last::kExisting, choices);
 }
 
 HostName ResolveDosNameToCreate(std::string_view dos_name, const Environment& environment,
                                 std::vector<CaseChoice>* choices) {
-  return Resolve(dos_name, environment, true, choices);
+  return Resolve(dos_name, environment, Last::kToCreate, choices);
+}
+
+HostName ResolveDosNameForProgram(std::string_view dos_name, const Environment& environment,
+                                  std::vector<CaseChoice>* choices) {
+  return Resolve(dos_name, environment, Last::kToHandOn, choices);
 }

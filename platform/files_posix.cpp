@@ -9,6 +9,7 @@
 #include "dos/read_ahead.h"
 #include "platform/errno_posix.h"
 #include "platform/files.h"
+#include "platform/open_beneath_posix.h"
 
 namespace {
 
@@ -30,22 +31,16 @@ class HostFileSystem final : public FileSystem {
   HostFileSystem& operator=(const HostFileSystem&) = delete;
 
   CallResult Open(std::string_view name, int* handle) override {
-    // The host would cut the name at a NUL byte and so open another file
-    // than the one named.
-    if (name.find('\0') != std::string_view::npos) {
-      return CallResult::System(DosCode::kFileNotFound);
-    }
     HostName host = ResolveDosName(name, environment_);
     if (!host.status.Succeeded()) {
       return host.status;
     }
     // Without O_NONBLOCK a FIFO with no writer would hold the open, and so
     // the whole run, for good; O_NOCTTY keeps a terminal named here from
-    // becoming the run's controlling terminal.
-    int fd = -1;
-    do {
-      fd = ::open(host.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    // becoming the run's controlling terminal. The file is opened beneath its
+    // drive's directory, so that a link swapped in since the lookup cannot
+    // lead the open out of it.
+    int fd = OpenBeneath(host.root, host.path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
       return FromErrno();
     }

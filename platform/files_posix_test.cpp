@@ -51,7 +51,8 @@ TEST_F(HostFilesTest, OpensWhateverTheCaseAndReadsTheBytes) {
 }
 
 TEST_F(HostFilesTest, RefusalsGiveTheErrorsTheRunReports) {
-  // Neither a FIFO without a writer nor a device may hold the open.
+  // Neither a FIFO without a writer nor a device may hold the open; a link
+  // off the drives leads nowhere.
   ASSERT_EQ(::mkfifo((root_ / "node/fifo.cfg").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", root_ / "node/zero.cfg");
   struct Case {
@@ -65,13 +66,17 @@ TEST_F(HostFilesTest, RefusalsGiveTheErrorsTheRunReports) {
       {"C:\\NODE\\MSGS\\TECH", 75},
       {"C:\\NODE", 75},
       {"C:\\NODE\\FIFO.CFG", 75},
-      {"C:\\NODE\\ZERO.CFG", 75},
+      {"C:\\NODE\\ZERO.CFG", 53},
       {std::string("C:\\NODE\\BSWP.CFG\0X", 18), 53},
   };
   for (const Case& c : cases) {
     int handle = -1;
     EXPECT_EQ(TranslatedError(files_->Open(c.name, &handle)), c.error) << c.name;
   }
+  // A device on a drive of its own opens no better.
+  files_ = OpenPlatformFileSystem({"DOS_DRIVE_D=/dev"});
+  int handle = -1;
+  EXPECT_EQ(TranslatedError(files_->Open("D:\\ZERO", &handle)), 75);
 }
 
 // The exit code of a child process that runs `body` as a user for whom file
@@ -146,12 +151,13 @@ TEST(HostReadFaultTest, AFaultIsMetWhenTheReaderReachesItsBlock) {
   }
   std::ofstream(path, std::ios::binary) << std::string(200, 'X') << "\r\n"
                                         << std::string(100, 'Y') << "\r\n";
-  std::unique_ptr<FileSystem> files = OpenPlatformFileSystem({});
+  std::unique_ptr<FileSystem> files =
+      OpenPlatformFileSystem({"DOS_DRIVE_F=" + fs::path(path).parent_path().string()});
   ErrorState errors;
   TextInput input(*files, errors);
   // The host is asked for far more than the first block at once; the fault
   // it meets there must not fail the blocks before it.
-  input.OpenForInput(1, path, Site::kAreasOpen);
+  input.OpenForInput(1, "F:\\" + fs::path(path).filename().string(), Site::kAreasOpen);
   EXPECT_EQ(input.ReadItem(1, Site::kAreasRead), std::string(200, 'X'));
   try {
     input.ReadItem(1, Site::kAreasRead);

@@ -4,19 +4,25 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/display_posix.h"
 #include "platform/handlers.h"
 #include "platform/signals_posix.h"
-#include "platform/display_posix.h"
 
 namespace {
 
 // Only async-signal-safe calls in the handlers.
 
+// A terminal that takes nothing (its output stopped by Ctrl+S, a stalled
+// connection) must not keep a signal from ending the run.
+constexpr int kTerminalPatienceMs = 100;
+
 void GiveBack() {
   const TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
     char bytes[kHandBackSize];
-    WriteToTerminal(fd, std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)));
+    WriteToTerminal(fd,
+                    std::string_view(bytes, FormatHandBack(bytes, terminal.row, terminal.column)),
+                    kTerminalPatienceMs);
   }
 }
 
@@ -25,7 +31,7 @@ void GiveBack() {
 void TakeAgain() {
   TerminalHandBack& terminal = PublishedTerminal();
   if (int fd = terminal.fd; fd >= 0) {
-    WriteToTerminal(fd, kHideCursor);
+    WriteToTerminal(fd, kHideCursor, kTerminalPatienceMs);
   }
   terminal.redraw = 1;
 }

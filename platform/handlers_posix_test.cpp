@@ -188,7 +188,8 @@ TEST(SignalHandlersTest, AnInterpreterStartsWithNoHandlerOfOursAndNoSignalBlocke
   ErrorState errors;
   FakeDisplay display;
   Console console(display, errors);
-  CommandRunner runner(*starter, *handlers, console, errors, environment);
+  SweepLog log;
+  CommandRunner runner(*starter, *handlers, console, errors, environment, log);
   // The interpreter's output, and its complaint about the "/C" it takes for
   // a file, go to the report.
   std::filesystem::path report = dir.Path() / "report";
@@ -210,7 +211,9 @@ TEST(SignalHandlersTest, AnInterpreterStartsWithNoHandlerOfOursAndNoSignalBlocke
   std::size_t child = 0;
   std::size_t parent = shown.find("\nName:", shown.find("\nName:") + 1);
   std::size_t start = 0;
-  EXPECT_EQ(StatusLine(shown, "SigBlk", &child), "SigBlk:\t0000000000000000\n") << shown;
+  // The run blocks nothing of its own: the interpreter's mask is the one the
+  // tests were started with.
+  EXPECT_EQ(StatusLine(shown, "SigBlk", &child), StatusLine(at_start, "SigBlk", &start)) << shown;
   EXPECT_EQ(StatusLine(shown, "SigIgn", &child), StatusLine(at_start, "SigIgn", &start));
   ASSERT_NE(parent, std::string::npos) << shown;
   EXPECT_EQ(StatusLine(shown, "SigCgt", &parent), StatusLine(at_start, "SigCgt", &start));

@@ -1,8 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +38,44 @@ TEST(LogFileTest, AppendsToANewOrAnExistingFile) {
   EXPECT_EQ(Contents(path), "one\ntwo\n");
 }
 
+// The file size limit that stands in for a full disk.
+constexpr rlim_t kLimit = 4096;
+
+// The limit binds a child of its own.
+TEST(LogFileTest, AnAppendThatFailsSaysWhy) {
+  TestDirectory directory("log");
+  std::string path = directory.Path() / "sweep.log";
+  { std::ofstream(path) << std::string(kLimit - 4, 'x'); }
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // What each of two appends gave, and its error: the first falls short,
+    // the second finds no room at all.
+    int seen[4] = {-1, -1, -1, -1};
+    const rlimit limit{kLimit, kLimit};
+    std::string why;
+    std::optional<LogFile> log = LogFile::Open(path, &why);
+    if (log && ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+      seen[0] = static_cast<int>(log->Append("a line too long\n", &seen[1]));
+      seen[2] = static_cast<int>(log->Append("more\n", &seen[3]));
+    }
+    _exit(::write(ends[1], seen, sizeof seen) == sizeof seen ? 0 : 1);
+  }
+  ::close(ends[1]);
+  int seen[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(::read(ends[0], seen, sizeof seen), static_cast<ssize_t>(sizeof seen));
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(seen[0], 0);
+  EXPECT_EQ(seen[1], ENOSPC);
+  EXPECT_EQ(seen[2], 0);
+  EXPECT_EQ(seen[3], EFBIG);
+  EXPECT_EQ(fs::file_size(path), kLimit);
+}
+
 TEST(LogFileTest, RefusesWhatIsNotARegularFileWithoutWaitingOrWriting) {
   TestDirectory directory("log");
   const fs::path& top = directory.Path();
@@ -47,10 +89,20 @@ TEST(LogFileTest, RefusesWhatIsNotARegularFileWithoutWaitingOrWriting) {
   int reader = ::open((top / "read_fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
 
-  for (const char* name : {"directory", "fifo", "read_fifo", "link", "dangling"}) {
+  // Each is refused before it is opened: a FIFO without a reader would
+  // fail to open (ENXIO) and give another reason.
+  struct Case {
+    const char* name;
     std::string why;
-    EXPECT_FALSE(LogFile::Open(top / name, &why)) << name;
-    EXPECT_FALSE(why.empty()) << name;
+  } cases[] = {
+      {"directory", "is a directory"},        {"fifo", "is not a regular file"},
+      {"read_fifo", "is not a regular file"}, {"link", "is a symbolic link"},
+      {"dangling", "is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(LogFile::Open(top / c.name, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
   }
   ::close(reader);
   EXPECT_EQ(Contents(top / "passwd"), "root:x:0:0\n");

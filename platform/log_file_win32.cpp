@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/log_file.h"
@@ -60,9 +61,17 @@ void LogFile::Close() {
   }
 }
 
-bool LogFile::Append(std::string_view line) const {
+bool LogFile::Append(std::string_view line, int* error) const {
   DWORD written = 0;
-  return WriteFile(AsHandle(handle_), line.data(), static_cast<DWORD>(line.size()), &written,
-                   nullptr) &&
-         written == line.size();
+  bool wrote =
+      WriteFile(AsHandle(handle_), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  if (wrote && written == line.size()) {
+    return true;
+  }
+  // A write that falls short, like a full disk, had no more room; any other
+  // failure is the device's.
+  if (error != nullptr) {
+    *error = !wrote && GetLastError() != ERROR_DISK_FULL ? EIO : ENOSPC;
+  }
+  return false;
 }

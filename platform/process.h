@@ -13,10 +13,12 @@ class ProcessStarter {
 
   /// Starts the program file `program` with the DOS command tail `tail` (a
   /// count byte, the characters, a carriage return and a zero byte) and the
-  /// environment `environment`, and waits until it has ended. Its exit status
-  /// is not kept. Fails when the program cannot be started.
+  /// environment `environment`, and waits until it has ended; `*exit_status`
+  /// is then its exit status (on POSIX hosts 128 plus the signal that ended
+  /// it, -1 when it could not be waited for). Fails, leaving `*exit_status`
+  /// as it was, when the program cannot be started.
   virtual CallResult StartAndWait(std::string_view program, std::string_view tail,
-                                  const Environment& environment) = 0;
+                                  const Environment& environment, int* exit_status) = 0;
 };
 
 /// This platform's way of starting programs. On POSIX hosts DOS-style program

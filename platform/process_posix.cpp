@@ -38,7 +38,7 @@ class PosixProcessStarter : public ProcessStarter {
   explicit PosixProcessStarter(Environment environment) : environment_(std::move(environment)) {}
 
   CallResult StartAndWait(std::string_view program, std::string_view tail,
-                          const Environment& environment) override {
+                          const Environment& environment, int* exit_status) override {
     std::string path(program);
     if (IsDosPath(program)) {
       HostName host = ResolveDosName(program, environment_);
@@ -58,7 +58,7 @@ class PosixProcessStarter : public ProcessStarter {
       }
       return CallResultFromErrno(err);
     }
-    WaitForChild(pid);
+    *exit_status = WaitForChild(pid);
     return CallResult::Ok();
   }
 

@@ -23,13 +23,14 @@ class ProcessStarterTest : public ::testing::Test {
   }
 
   CallResult Start(const std::string& program, std::string_view tail) {
-    return starter_->StartAndWait(program, tail, environment_);
+    return starter_->StartAndWait(program, tail, environment_, &exit_status_);
   }
 
   RecordingInterpreter interpreter_;
   std::string program_;
   Environment environment_;
   std::unique_ptr<ProcessStarter> starter_;
+  int exit_status_ = 99;
 };
 
 // The tail's count byte is not trusted: a long text saturates it at 255.
@@ -49,7 +50,10 @@ TEST_F(ProcessStarterTest, TheTailBecomesTheInterpreterArguments) {
       {tail('\0', ""), {}},
   };
   for (const Case& c : cases) {
+    exit_status_ = 99;
     EXPECT_TRUE(Start(program_, c.tail).Succeeded());
+    // The recording interpreter always exits with status 3.
+    EXPECT_EQ(exit_status_, 3);
   }
   auto starts = interpreter_.Starts();
   ASSERT_EQ(starts.size(), std::size(cases));
@@ -93,7 +97,9 @@ TEST_F(ProcessStarterTest, FailedStartsGiveTheirDosCodes) {
     cases[6] = {(dir / "plain.txt").string(), 5};
   }
   for (const Case& c : cases) {
+    exit_status_ = 99;
     CallResult result = Start(c.program, kEchoTail);
+    EXPECT_EQ(exit_status_, 99) << c.program;
     EXPECT_TRUE(result.failed) << c.program;
     EXPECT_EQ(result.system_code, c.code) << c.program;
     EXPECT_EQ(result.device_code, -1) << c.program;

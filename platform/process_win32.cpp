@@ -48,7 +48,7 @@ std::string ChildEnvironmentBlock(const Environment& environment) {
 class Win32ProcessStarter final : public ProcessStarter {
  public:
   CallResult StartAndWait(std::string_view program, std::string_view tail,
-                          const Environment& environment) override {
+                          const Environment& environment, int* exit_status) override {
     std::string name(program);
     // The interpreter finds its command text after its own quoted name.
     std::string command_line = "\"" + name + "\"";
@@ -68,6 +68,8 @@ class Win32ProcessStarter final : public ProcessStarter {
     }
     CloseHandle(child.hThread);
     WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    *exit_status = GetExitCodeProcess(child.hProcess, &code) != 0 ? static_cast<int>(code) : -1;
     CloseHandle(child.hProcess);
     return CallResult::Ok();
   }

@@ -25,8 +25,9 @@ class Win32ProcessTest : public ::testing::Test {
 
   // Runs `text` through cmd.exe in the test's directory, with `environment`.
   CallResult Run(const std::string& text, const Environment& environment = {}) {
-    return starter_->StartAndWait(
-        cmd_, BuildCommandTail("cd /d " + dir_.Path().string() + "&&" + text), environment);
+    return starter_->StartAndWait(cmd_,
+                                  BuildCommandTail("cd /d " + dir_.Path().string() + "&&" + text),
+                                  environment, &exit_status_);
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_.Path() / name, std::ios::binary);
@@ -38,13 +39,16 @@ class Win32ProcessTest : public ::testing::Test {
   TestDirectory dir_{"win32_process"};
   std::string cmd_;
   std::unique_ptr<ProcessStarter> starter_;
+  int exit_status_ = -1;
 };
 
 TEST_F(Win32ProcessTest, TheTextReachesTheInterpreterAsItStands) {
   ASSERT_TRUE(Run("echo one  two;three=four \"q\">out.txt").Succeeded());
   EXPECT_EQ(Read("out.txt"), "one  two;three=four \"q\"\r\n");
-  // The interpreter's exit code is not looked at.
+  EXPECT_EQ(exit_status_, 0);
+  // The interpreter's exit code is handed back, and is no failure.
   EXPECT_TRUE(Run("exit 7").Succeeded());
+  EXPECT_EQ(exit_status_, 7);
 }
 
 // COPY must never stop to ask whether it may overwrite: the question would be
@@ -85,7 +89,10 @@ TEST_F(Win32ProcessTest, FailedStartsGiveTheirDosCodes) {
       {"cmd.exe", 2},
   };
   for (const Case& c : cases) {
-    CallResult result = starter_->StartAndWait(c.program, BuildCommandTail("exit 0"), {});
+    int exit_status = 99;
+    CallResult result =
+        starter_->StartAndWait(c.program, BuildCommandTail("exit 0"), {}, &exit_status);
+    EXPECT_EQ(exit_status, 99) << c.program;
     EXPECT_TRUE(result.failed) << c.program;
     EXPECT_EQ(result.system_code, c.code) << c.program;
     EXPECT_EQ(result.device_code, -1) << c.program;

@@ -46,8 +46,10 @@ int SpawnProgram(const std::string& program, std::vector<std::string> arguments,
   // has withdrawn its own, and exec puts the default action back for any
   // other that is caught. The signal mask passes on as it is.
   volatile int start_error = 0;
+  // NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.vfork): posix_spawn is what costs
   pid_t child = ::vfork();
   if (child == 0) {
+    // NOLINTNEXTLINE(clang-analyzer-unix.Vfork): it makes system calls alone
     if (InstallStream(streams.in, STDIN_FILENO) && InstallStream(streams.out, STDOUT_FILENO)) {
       ::execve(program.c_str(), argv.data(), envp.data());
     }

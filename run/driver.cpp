@@ -49,8 +49,10 @@ void RunSweep(const SweepServices& services, std::optional<int> area_table_size)
   if (areas.AreaCount() < 3) {
     // The screen would show only the header and the closing lines, which no
     // one reads when there is no terminal.
-    console.TellUnseen("AREAS.BBS holds no area from the third on, so none is swept (areas: " +
-                       std::to_string(areas.AreaCount()) + ")");
+    std::string line = "AREAS.BBS holds no area from the third on, so none is swept (areas: " +
+                       std::to_string(areas.AreaCount()) + ")";
+    console.TellUnseen(line);
+    services.log.Note(line);
   }
 
   // Wipes whatever the preparatory commands showed.
@@ -66,9 +68,14 @@ void RunSweep(const SweepServices& services, std::optional<int> area_table_size)
 }  // namespace
 
 void RunProgram(const PlatformServices& platform) {
+  SweepLog& log = platform.log;
+  log.Start(kTitle, platform.current_directory, platform.drives);
+  SweepTally tally;
   platform.handlers.Install();
   if (auto message = StartupMessage(platform.dos_major, platform.memory_ok)) {
     platform.display.WriteMessage(*message);
+    log.Fatal(*message);
+    log.End(tally);
     platform.handlers.Withdraw();
     return;
   }
@@ -78,13 +85,16 @@ void RunProgram(const PlatformServices& platform) {
   ErrorState errors;
   Console console(platform.display, errors);
   TextInput input(platform.files, errors);
-  CommandRunner runner(platform.starter, platform.handlers, console, errors, platform.environment);
+  CommandRunner runner(platform.starter, platform.handlers, console, errors, platform.environment,
+                       log);
   try {
-    RunSweep({console, errors, input, runner, platform.files}, area_table_size);
+    RunSweep({console, errors, input, runner, platform.files, log, tally, platform.drives},
+             area_table_size);
   } catch (const FatalError& error) {
-    WriteFatalReport(console, error.number, error.location);
+    log.Fatal(WriteFatalReport(console, error.number, error.location));
   }
   // Open files are closed first, then the screen and the handlers go back.
   input.CloseAll();
+  log.End(tally);
   EndProgram(console, platform.handlers);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/handlers.h"
 #include "platform/process.h"
+#include "services/sweep_log.h"
 #include "services/version.h"
 
 /// The header's title, written from row 1, column 1.
@@ -16,9 +19,11 @@ inline constexpr std::string_view kAttribution = "Sweeps message areas for the n
 /// The last line of a run that ends well, after a line of 30 blanks.
 inline constexpr std::string_view kClosingLine = "All done.  Thanks for using Brimsweep.";
 
-/// What the program runs on: the platform's services and environment, and
-/// the answers to the start-up checks (the platform's DOS major version, and
-/// whether the run's working store could be had).
+/// What the program runs on: the platform's services and environment, the
+/// answers to the start-up checks (the platform's DOS major version, and
+/// whether the run's working store could be had), the sweep's log, and what
+/// the run starts in: its current directory and its drives (see
+/// VisibleDrives).
 struct PlatformServices {
   Display& display;
   Handlers& handlers;
@@ -27,6 +32,9 @@ struct PlatformServices {
   const Environment& environment;
   int dos_major;
   bool memory_ok;
+  SweepLog& log;
+  std::string_view current_directory;
+  const std::vector<std::string>& drives;
 };
 
 /// The program from its start to its end. It installs the handlers; when a
@@ -37,5 +45,7 @@ struct PlatformServices {
 /// header again, the cleaning pass and the closing lines. An error that is not
 /// trapped ends the run with the fatal report instead. Then every open file is
 /// closed, the screen handed back and the handlers withdrawn; the program
-/// exits with code 0.
+/// exits with code 0. The log has the run's start, every command, every area
+/// skipped, what an operator without the screen is told, the fatal report or
+/// the start-up check's message, and the closing summary.
 void RunProgram(const PlatformServices& platform);

@@ -9,6 +9,7 @@
 #include "fakes/fake_display.h"
 #include "fakes/fake_files.h"
 #include "fakes/fake_handlers.h"
+#include "fakes/fake_log.h"
 #include "fakes/fake_process.h"
 #include "run/clean_pass.h"
 #include "services/program_end.h"
@@ -27,7 +28,8 @@ class SweepTest : public ::testing::Test {
     display_.mode = video_mode;
     display_.updates.clear();
     // A DOS the run accepts, and store to spare.
-    RunProgram({display_, handlers_, files_, starter_, environment_, 5, true});
+    RunProgram(
+        {display_, handlers_, files_, starter_, environment_, 5, true, log_, "/srv/node", drives_});
     grid_ = display_.Shown();
     open_after_ = files_.OpenCount();
   }
@@ -74,6 +76,22 @@ class SweepTest : public ::testing::Test {
     return texts;
   }
 
+  // The log's lines as the fake clock has them: each after the time and
+  // "brimsweep".
+  static std::vector<std::string> Logged(const std::vector<std::string>& events) {
+    std::vector<std::string> lines;
+    lines.reserve(events.size());
+    for (const std::string& event : events) {
+      lines.push_back("2026-12-25 04:15:00\tbrimsweep\t" + event);
+    }
+    return lines;
+  }
+
+  // The start line of a run in /srv/node with the drives `drives`.
+  static std::string StartLine(const std::string& drives = "C:=/srv/node") {
+    return "start\t" + std::string(kTitle) + "\t/srv/node\t" + drives;
+  }
+
   // The characters of `row`, trailing blanks kept.
   std::string Cells(int row) const {
     std::string text;
@@ -94,6 +112,10 @@ class SweepTest : public ::testing::Test {
   FakeProcessStarter starter_;
   FakeHandlers handlers_;
   Environment environment_ = {"PATH=/bin", "COMSPEC=C:\\BIN\\BRIMCMD"};
+  std::vector<std::string> drives_ = {"C:=/srv/node"};
+  FakeLogSink sink_;
+  FakeLogClock clock_;
+  SweepLog log_{&sink_, clock_};
   Grid grid_;
   std::size_t open_after_ = 0;
 };
@@ -168,6 +190,9 @@ TEST_F(SweepTest, TheFirstTwoAreasAreNeverCleaned) {
   EXPECT_EQ(display_.unseen,
             std::vector<std::string>{
                 "AREAS.BBS holds no area from the third on, so none is swept (areas: 2)"});
+  EXPECT_EQ(sink_.lines[3],
+            Logged({"note\tAREAS.BBS holds no area from the third on, so none is swept (areas: 2)"})
+                .front());
 }
 
 TEST_F(SweepTest, EveryProbeFailureSkipsTheAreaSilently) {
@@ -254,6 +279,35 @@ TEST_F(SweepTest, ALastreadThatTheCopyWouldFollowIsCleanedButNotReset) {
   EXPECT_EQ(Row(6), kClosingLine);
 }
 
+// Such an entry would start wherever the sweep runs, or at the host's root.
+TEST_F(SweepTest, OnlyAreasFromADrivesRootAreSwept) {
+  Config(kConfig);
+  const std::vector<std::string> elsewhere = {
+      "\\srv\\victim\\v", "/srv/victim/v", "\\\\srv\\v", "\\.\\srv\\v",
+      "MSGS\\TECH",       "--delete\\x",   "C:MSGS",     "C:/MSGS",
+  };
+  std::string areas = "C:\\1 X\r\nC:\\2 X\r\n";
+  for (const std::string& path : elsewhere) {
+    areas += path + " X:\\\r\n";
+    Message(path);
+  }
+  areas += "C:\\OK X\r\n";
+  Message("C:\\OK");
+  Areas(areas);
+  Run();
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CLS >nul",
+                            "ECHO ready",
+                            "PURGE /D14 C:\\OK >nul",
+                            "Copy C:\\NODE\\BSWP.DAT C:\\OK\\Lastread >nul",
+                        }));
+  for (const std::string& call : files_.calls) {
+    for (const std::string& path : elsewhere) {
+      EXPECT_EQ(call.find(path + "\\2."), std::string::npos) << call;
+    }
+  }
+}
+
 TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
   Config(kConfig);
   std::string areas;
@@ -274,6 +328,19 @@ TEST_F(SweepTest, AreasPastTheTableAreCountedAfterTheLastAreaLine) {
   EXPECT_EQ(Row(4), "Areas past the 100th not swept: 3");
   EXPECT_EQ(Row(5), "");
   EXPECT_EQ(Row(6), kClosingLine);
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{"Areas past the 100th not swept: 3"});
+
+  std::vector<std::string> events = {StartLine(), "run\tCLS >nul\texit 0\t0.250s",
+                                     "run\tECHO ready\texit 0\t0.250s"};
+  for (int i = 3; i <= 99; ++i) {
+    events.push_back("skip\tC:\\\\A" + std::to_string(i) + "\tno 2.msg");
+  }
+  events.insert(
+      events.end(),
+      {"run\tPURGE /D14 C:\\\\A100 >nul\texit 0\t0.250s",
+       "run\tCopy C:\\\\NODE\\\\BSWP.DAT C:\\\\A100\\\\Lastread >nul\texit 0\t0.250s",
+       "skip\t3 areas\tpast the table", "end\tcleaned 1\tskipped 97\tpast the table 3\t2.250s"});
+  EXPECT_EQ(sink_.lines, Logged(events));
 }
 
 struct TableSizeCase {
@@ -328,7 +395,10 @@ TEST_P(SweepTableSizeTest, BrimsweepAreasSetsTheTableOrIsRefused) {
   EXPECT_EQ(Row(row++), "");
   EXPECT_EQ(Row(row++), kClosingLine);
   ExpectEndedAt(row, 1);
-  EXPECT_EQ(display_.unseen, std::vector<std::string>{});
+  // The line that counts the areas past the table is told to an operator
+  // who cannot see it.
+  EXPECT_EQ(display_.unseen, c.past_table.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.past_table});
 }
 
 const char* const kPastThe100th = "Areas past the 100th not swept: 3";
@@ -429,6 +499,12 @@ TEST_P(SweepFatalTest, EndsWithTheReportBelowTheCursor) {
   EXPECT_EQ(Row(c.report_row - 1).find("Error"), std::string::npos);
   ExpectEndedWithTheReport(c.report_row, c.report);
   EXPECT_EQ(display_.unseen, std::vector<std::string>{c.report});
+  // The start, a line for each command, the report and the summary.
+  ASSERT_EQ(sink_.lines.size(), 1 + c.commands + (c.comspec ? 0 : 1) + 2);
+  EXPECT_EQ(sink_.lines.front(), Logged({StartLine()}).front());
+  EXPECT_EQ(sink_.lines[sink_.lines.size() - 2], Logged({"fatal\t" + c.report}).front());
+  std::string end = Logged({"end\tcleaned 0\tskipped 0\tpast the table 0\t"}).front();
+  EXPECT_EQ(sink_.lines.back().substr(0, end.size()), end);
 }
 
 const char* const kThreeAreas = "C:\\A X\r\nC:\\B X\r\nC:\\C X\r\n";
@@ -477,6 +553,97 @@ TEST_F(SweepTest, AnInterpreterThatCannotStartInThePassReportsBelowTheAreaLine) 
   EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\C");
   EXPECT_EQ(Row(4), "");
   ExpectEndedWithTheReport(5, "Error 76  at pgm-ctr: 530 ");
+  EXPECT_EQ(sink_.lines, Logged({
+                             StartLine(),
+                             "run\tCLS >nul\texit 0\t0.250s",
+                             "run\tECHO ready\texit 0\t0.250s",
+                             "run\tPURGE /D14 C:\\\\C >nul\tnot started\t0.250s",
+                             "fatal\tError 76  at pgm-ctr: 530 ",
+                             // An area whose cleaning began counts as cleaned.
+                             "end\tcleaned 1\tskipped 0\tpast the table 0\t1.750s",
+                         }));
+}
+
+TEST_F(SweepTest, TheLogSaysWhatRanAndWhyEachAreaWasSkipped) {
+  Config(kConfig);
+  Areas(
+      "C:\\1 X\r\nC:\\2 X\r\n"
+      "C:\\MSGS\\TECH TECH\r\n"
+      "C:\\MSGS\\EMPTY EMPTY\r\n"
+      "C:\\GONE\\DIR X\r\n"
+      "Q:\\X X\r\n"
+      "C:\\A|B X\r\n"
+      "\\SRV\\V:\\X X\r\n"
+      "C:\\FLOPPY X\r\n");
+  Message("C:\\MSGS\\TECH");
+  Message("C:\\A|B");
+  files_.FaultsOf("C:\\GONE\\DIR\\2.MSG").open = CallResult::System(DosCode::kPathNotFound);
+  files_.FaultsOf("Q:\\X\\2.MSG").open = CallResult::System(DosCode::kInvalidDrive);
+  files_.FaultsOf("C:\\FLOPPY\\2.MSG").open = CallResult::Device(DeviceCode::kDriveNotReady);
+  starter_.exit_status = 2;
+  Run();
+  EXPECT_EQ(
+      sink_.lines,
+      Logged({
+          StartLine(),
+          "run\tCLS >nul\texit 2\t0.250s",
+          "run\tECHO ready\texit 2\t0.250s",
+          "run\tPURGE /D14 C:\\\\MSGS\\\\TECH >nul\texit 2\t0.250s",
+          "run\tCopy C:\\\\NODE\\\\BSWP.DAT C:\\\\MSGS\\\\TECH\\\\Lastread >nul\texit 2\t0.250s",
+          "skip\tC:\\\\MSGS\\\\EMPTY\tno 2.msg",
+          "skip\tC:\\\\GONE\\\\DIR\tdirectory missing",
+          "skip\tQ:\\\\X\tno such drive",
+          "skip\tC:\\\\A|B\tunsafe path",
+          "skip\t\\\\SRV\\\\V:\\\\X\tnot from a drive's root",
+          "skip\tC:\\\\FLOPPY\t2.msg cannot be read (error 71)",
+          "end\tcleaned 1\tskipped 6\tpast the table 0\t2.250s",
+      }));
+  // The screen is as it ever was, and the operator is not troubled.
+  EXPECT_EQ(Row(3), std::string(kMessageLineLeadIn) + "C:\\MSGS\\TECH");
+  EXPECT_EQ(Row(4), "");
+  EXPECT_EQ(Row(5), kClosingLine);
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{});
+}
+
+TEST_F(SweepTest, AnOperatorWithoutTheScreenHearsWhenNoAreaDirectoryExists) {
+  struct Case {
+    std::vector<std::string> drives;
+    std::string start;
+    std::string told;
+  } cases[] = {
+      {{"C:=/srv/node"},
+       StartLine(),
+       "AREAS.BBS names areas from the third on, but not one of their directories exists "
+       "(areas: 2; drives: C:=/srv/node)"},
+      {{"C:=srv", "D:=/srv/b"},
+       StartLine("C:=srv\tD:=/srv/b"),
+       "AREAS.BBS names areas from the third on, but not one of their directories exists "
+       "(areas: 2; drives: C:=srv, D:=/srv/b)"},
+      {{},
+       StartLine("no drives"),
+       "AREAS.BBS names areas from the third on, but not one of their directories exists "
+       "(areas: 2; no drives)"},
+  };
+  Config(kConfig);
+  Areas("C:\\1 X\r\nC:\\2 X\r\nC:\\GONE\\DIR X\r\nQ:\\X X\r\n");
+  files_.FaultsOf("C:\\GONE\\DIR\\2.MSG").open = CallResult::System(DosCode::kPathNotFound);
+  files_.FaultsOf("Q:\\X\\2.MSG").open = CallResult::System(DosCode::kInvalidDrive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    drives_ = c.drives;
+    display_.unseen.clear();
+    sink_.lines.clear();
+    Run();
+    EXPECT_EQ(display_.unseen, std::vector<std::string>{c.told});
+    ASSERT_EQ(sink_.lines.size(), 7U);
+    EXPECT_EQ(sink_.lines[0], Logged({c.start}).front());
+    EXPECT_EQ(sink_.lines[5], Logged({"note\t" + c.told}).front());
+  }
+  // One directory there, even without its 2.msg, is enough to stay quiet.
+  Areas("C:\\1 X\r\nC:\\2 X\r\nC:\\GONE\\DIR X\r\nC:\\MSGS\\EMPTY X\r\n");
+  display_.unseen.clear();
+  Run();
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{});
 }
 
 TEST_F(SweepTest, AFailedStartUpCheckShowsItsMessageAndDoesNothingElse) {
@@ -492,7 +659,10 @@ TEST_F(SweepTest, AFailedStartUpCheckShowsItsMessageAndDoesNothingElse) {
     FakeFiles files;
     FakeProcessStarter starter;
     files.Add("BSWP.CFG", kConfig);
-    RunProgram({display, handlers, files, starter, environment_, c.dos_major, c.memory_ok});
+    FakeLogSink sink;
+    SweepLog log(&sink, clock_);
+    RunProgram({display, handlers, files, starter, environment_, c.dos_major, c.memory_ok, log,
+                "/srv/node", drives_});
     EXPECT_EQ(display.messages, std::vector<std::string>{std::string(c.message)});
     // The screen was never taken over.
     EXPECT_TRUE(display.updates.empty());
@@ -501,6 +671,8 @@ TEST_F(SweepTest, AFailedStartUpCheckShowsItsMessageAndDoesNothingElse) {
     EXPECT_TRUE(files.calls.empty());
     EXPECT_TRUE(starter.calls.empty());
     EXPECT_EQ(handlers.calls, (std::vector<std::string>{"install", "withdraw"}));
+    EXPECT_EQ(sink.lines, Logged({StartLine(), "fatal\t" + std::string(c.message),
+                                  "end\tcleaned 0\tskipped 0\tpast the table 0\t0.250s"}));
   }
 }
 

@@ -40,16 +40,19 @@ std::optional<std::string> FindInterpreter(const Environment& environment) {
 }
 
 CommandRunner::CommandRunner(ProcessStarter& starter, Handlers& handlers, Console& console,
-                             ErrorState& errors, const Environment& environment)
+                             ErrorState& errors, const Environment& environment, SweepLog& log)
     : starter_(starter),
       handlers_(handlers),
       console_(console),
       errors_(errors),
-      environment_(environment) {}
+      environment_(environment),
+      log_(log) {}
 
 void CommandRunner::RunCommandLine(std::string_view text, Site site) {
+  std::chrono::nanoseconds mark = log_.Mark();
   std::optional<std::string> interpreter = FindInterpreter(environment_);
   if (!interpreter) {
+    log_.Command(text, std::nullopt, mark);
     errors_.Raise(kIllegalFunctionCall, site);
   }
   // The text goes whole: cut short, a cleaning command would lose its area's
@@ -58,9 +61,11 @@ void CommandRunner::RunCommandLine(std::string_view text, Site site) {
 
   handlers_.Withdraw();
   console_.ReleaseScreen();
-  CallResult result = starter_.StartAndWait(*interpreter, tail, environment_);
+  int exit_status = -1;
+  CallResult result = starter_.StartAndWait(*interpreter, tail, environment_, &exit_status);
   handlers_.Install();
   console_.ReclaimScreen();
+  log_.Command(text, result.failed ? std::nullopt : std::optional<int>(exit_status), mark);
 
   // A fault recorded while the interpreter started or ran outweighs the
   // start's own outcome; Check gives it first.

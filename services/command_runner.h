@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "services/console.h"
 #include "services/errors.h"
+#include "services/sweep_log.h"
 
 /// The command tail for a command text of any length: a count byte, "/C", a
 /// blank, the text, a carriage return and a zero byte; for an empty text, a
@@ -25,16 +26,18 @@ std::string BuildCommandTail(std::string_view text);
 std::optional<std::string> FindInterpreter(const Environment& environment);
 
 /// Runs command lines through the interpreter named by COMSPEC, handing it the
-/// screen while it runs. Never looks at what the command achieved.
+/// screen while it runs, and logs each one with the interpreter's exit status
+/// and the time it took. Never looks at what the command achieved.
 class CommandRunner {
  public:
   CommandRunner(ProcessStarter& starter, Handlers& handlers, Console& console, ErrorState& errors,
-                const Environment& environment);
+                const Environment& environment, SweepLog& log);
 
   /// Runs `text`, whole whatever its length, and returns when the
   /// interpreter has ended. Errors at `site`: 5 when there is no COMSPEC
   /// (nothing else done), else the translated error of a failed start, raised
-  /// after the screen and the handlers have been taken back.
+  /// after the screen and the handlers have been taken back; the log then
+  /// has the text as not started.
   void RunCommandLine(std::string_view text, Site site);
 
  private:
@@ -43,4 +46,5 @@ class CommandRunner {
   Console& console_;
   ErrorState& errors_;
   const Environment& environment_;
+  SweepLog& log_;
 };

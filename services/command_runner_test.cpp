@@ -8,6 +8,7 @@
 
 #include "fakes/fake_display.h"
 #include "fakes/fake_handlers.h"
+#include "fakes/fake_log.h"
 #include "fakes/fake_process.h"
 #include "fakes/recording_interpreter.h"
 
@@ -79,7 +80,7 @@ class CommandRunnerTest : public ::testing::Test {
   // Runs `text` with `starter`; the error it raised, if any.
   std::optional<FatalError> Run(ProcessStarter& starter, std::string_view text,
                                 Site site = Site::kPreCommand) {
-    CommandRunner runner(starter, handlers_, console_, errors_, environment_);
+    CommandRunner runner(starter, handlers_, console_, errors_, environment_, log_);
     try {
       runner.RunCommandLine(text, site);
     } catch (const FatalError& error) {
@@ -93,7 +94,28 @@ class CommandRunnerTest : public ::testing::Test {
   Console console_;
   FakeHandlers handlers_;
   Environment environment_ = {"COMSPEC=C:\\BIN\\BRIMCMD"};
+  FakeLogSink sink_;
+  FakeLogClock clock_;
+  SweepLog log_{&sink_, clock_};
 };
+
+TEST_F(CommandRunnerTest, LogsEachCommandWithTheInterpretersOutcome) {
+  FakeProcessStarter starter;
+  starter.exit_status = 7;
+  EXPECT_EQ(Run(starter, "PURGE\tC:\\MSGS\\TECH >nul"), std::nullopt);
+  starter.result = CallResult::System(DosCode::kFileNotFound);
+  EXPECT_TRUE(Run(starter, "ECHO ready").has_value());
+  environment_ = {"PATH=/bin"};
+  EXPECT_TRUE(Run(starter, "CLS >nul").has_value());
+  // The clock moves on by a quarter of a second at each reading.
+  EXPECT_EQ(
+      sink_.lines,
+      (std::vector<std::string>{
+          "2026-12-25 04:15:00\tbrimsweep\trun\tPURGE\\tC:\\\\MSGS\\\\TECH >nul\texit 7\t0.250s",
+          "2026-12-25 04:15:00\tbrimsweep\trun\tECHO ready\tnot started\t0.250s",
+          "2026-12-25 04:15:00\tbrimsweep\trun\tCLS >nul\tnot started\t0.250s",
+      }));
+}
 
 TEST_F(CommandRunnerTest, HandsOverHandlersAndScreenAroundTheStart) {
   console_.MoveCursor(5, 7, Site::kHeader);

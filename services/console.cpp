@@ -5,9 +5,6 @@
 
 namespace {
 
-// Rows 1 to 24 scroll; row 25 below them never does.
-constexpr int kTextWindowRows = 24;
-
 int WidthOfMode(int mode) {
   return mode == 0 || mode == 1 ? 40 : 80;
 }
@@ -135,7 +132,7 @@ void Console::WriteBytes(std::string_view text) {
       case 28:
         if (column_ < grid_.width) {
           ++column_;
-        } else if (row_ < kTextWindowRows) {
+        } else if (row_ < Grid::kTextWindowRows) {
           ++row_;
           column_ = 1;
         }
@@ -152,7 +149,7 @@ void Console::WriteBytes(std::string_view text) {
         row_ = std::max(row_ - 1, 1);
         break;
       case 31:
-        if (row_ < kTextWindowRows) {
+        if (row_ < Grid::kTextWindowRows) {
           ++row_;
         }
         break;
@@ -177,21 +174,17 @@ void Console::Put(std::uint8_t byte) {
 
 void Console::NewLine() {
   column_ = 1;
-  if (row_ < kTextWindowRows) {
+  if (row_ < Grid::kTextWindowRows) {
     ++row_;
     return;
   }
-  auto second_row = static_cast<std::ptrdiff_t>(grid_.Index(2, 1));
-  auto below_window = static_cast<std::ptrdiff_t>(grid_.Index(kTextWindowRows + 1, 1));
-  std::copy(grid_.cells.begin() + second_row, grid_.cells.begin() + below_window,
-            grid_.cells.begin());
   // The screen moves its own rows; the flags of cells written before the
   // scroll move with them, and only the new blank row is sent besides.
-  std::copy(change_.written.begin() + second_row, change_.written.begin() + below_window,
-            change_.written.begin());
+  ScrollTextWindow(grid_.cells, grid_.width, 1, Cell{' ', attribute_});
+  ScrollTextWindow(change_.written, grid_.width, 1, false);
   ++change_.scrolled;
-  Fill(kTextWindowRows, kTextWindowRows);
-  row_ = kTextWindowRows;
+  Fill(Grid::kTextWindowRows, Grid::kTextWindowRows);
+  row_ = Grid::kTextWindowRows;
 }
 
 void Console::Fill(int first_row, int last_row) {

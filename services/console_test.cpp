@@ -395,8 +395,7 @@ TEST(ConsoleTest, AScrollSendsOnlyTheRowsThatCameIn) {
       {"end line on row 24", [](Console& c) { c.EndLine(); }, 1, 24},
       // Not fitting the row, the text starts on a new one; its 80th cell ends
       // that row too, and the rest lands on the row brought in then.
-      {"a text longer than a row", [](Console& c) { c.WriteText(std::string(100, 'x')); }, 2,
-       23},
+      {"a text longer than a row", [](Console& c) { c.WriteText(std::string(100, 'x')); }, 2, 23},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,18 +17,22 @@ constexpr std::array<int, 16> kDeviceErrors = {
 }  // namespace
 
 void ErrorState::Raise(int number, Site site) {
+  RaiseFrom(number, site, CallResult::Ok());
+}
+
+void ErrorState::RaiseFrom(int number, Site site, const CallResult& cause) {
   current_error_ = number;
   location_ = static_cast<std::int32_t>(site);
   if (handling_ || !armed_) {
     throw FatalError{number, location_};
   }
   handling_ = true;
-  throw TrappedError{number, site};
+  throw TrappedError{number, site, cause};
 }
 
 void ErrorState::Check(const CallResult& result, Site site) {
   if (int number = TranslatedError(result); number != 0) {
-    Raise(number, site);
+    RaiseFrom(number, site, result);
   }
 }
 

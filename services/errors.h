@@ -50,6 +50,9 @@ enum ErrorNumber : int {
 struct TrappedError {
   int number;
   Site site;
+  /// The failed platform call that raised it; a success for an error that
+  /// the run raised by itself.
+  CallResult cause;
 };
 
 /// A raised error that ends the run: the program entry catches it, writes the
@@ -90,6 +93,8 @@ class ErrorState {
   std::int32_t Location() const { return location_; }
 
  private:
+  [[noreturn]] void RaiseFrom(int number, Site site, const CallResult& cause);
+
   bool armed_ = false;
   bool handling_ = false;
   int current_error_ = 0;

@@ -138,4 +138,23 @@ TEST(ErrorTablesTest, ARecordedFaultOutweighsTheCallsOwnOutcome) {
             Outcome::kReturned);
 }
 
+TEST(ErrorStateTest, ATrappedErrorCarriesTheCallThatRaisedIt) {
+  ErrorState state;
+  state.ArmTrap();
+  try {
+    state.Check(CallResult::System(DosCode::kInvalidDrive), Site::kProbeOpen);
+    FAIL() << "not raised";
+  } catch (const TrappedError& e) {
+    EXPECT_EQ(e.number, 53);
+    EXPECT_EQ(e.cause.system_code, 15);
+  }
+  state.Resume(Site::kProbeResume);
+  state.ArmTrap();
+  try {
+    state.Raise(62, Site::kAreasRead);
+  } catch (const TrappedError& e) {
+    EXPECT_TRUE(e.cause.Succeeded());
+  }
+}
+
 }  // namespace

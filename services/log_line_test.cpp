@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "fakes/fixed_time.h"
+
 namespace {
 
 struct FieldCase {
@@ -36,14 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(LogLineTest, PutsTheTimeFirstAndSeparatesEscapedFieldsByTabs) {
-  std::tm when{};
-  when.tm_year = 126;
-  when.tm_mon = 11;
-  when.tm_mday = 25;
-  when.tm_hour = 3;
-  when.tm_min = 4;
-  when.tm_sec = 5;
-  EXPECT_EQ(LogLine(when, {"start", "C:\\NODE", "a\tb"}),
+  EXPECT_EQ(LogLine(FixedTime(2026, 12, 25, 3, 4, 5), {"start", "C:\\NODE", "a\tb"}),
             "2026-12-25 03:04:05\tstart\tC:\\\\NODE\ta\\tb\n");
 }
 

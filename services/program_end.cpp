@@ -14,12 +14,13 @@ std::string ReportNumber(std::int64_t value) {
 
 }  // namespace
 
-void WriteFatalReport(Console& console, int number, std::int32_t location) {
+std::string WriteFatalReport(Console& console, int number, std::int32_t location) {
   console.ResetAttribute();
   console.EndLine();
   std::string report = "Error" + ReportNumber(number) + " at pgm-ctr:" + ReportNumber(location);
   console.WriteRaw(report);
   console.TellUnseen(report);
+  return report;
 }
 
 void EndProgram(Console& console, Handlers& handlers) {

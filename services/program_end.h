@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/display.h"
@@ -11,8 +12,9 @@
 /// Writes the fatal report: the attribute reset to 0x07, a line end, then raw
 /// "Error", the error number, " at pgm-ctr:" and the location number, each
 /// number with a sign blank before it and a blank after it. No line end.
-/// The same line goes to an operator who cannot see the screen.
-void WriteFatalReport(Console& console, int number, std::int32_t location);
+/// The same line goes to an operator who cannot see the screen. Gives the
+/// report's text.
+std::string WriteFatalReport(Console& console, int number, std::int32_t location);
 
 /// Program end, once the caller has closed every open file: hands the screen
 /// back and withdraws the handlers. The caller then exits with code 0.

@@ -6,17 +6,17 @@
 #include <climits>
 #include <cstdlib>
 
+#include "dos/area_rules.h"
 #include "dos/ascii_case.h"
 #include "dos/dos_names.h"
-#include "run/clean_pass.h"
 
 namespace {
 
-// The sweep takes a path only when a blank follows it within this many
-// characters.
-constexpr std::size_t kLongestPath = 44;
-
 constexpr std::string_view kBlanks = " \t";
+
+// A path in a message is cut to its two ends past this length.
+constexpr std::size_t kLongestShown = 100;
+constexpr std::size_t kShownEnd = 48;
 
 // Doubled slashes as one, no "." components and no slash at the end; "/"
 // stays "/".
@@ -63,17 +63,17 @@ std::optional<std::string_view> Below(std::string_view path, std::string_view ro
   return rest.substr(1);
 }
 
-// A comma would end the whole item, and a backslash would read as a
-// separator.
+// A backslash would read as a separator.
 bool CanStandInAreaList(std::string_view host_dir) {
-  return IsSafeAreaPath(host_dir) && host_dir.find_first_of(",\\") == std::string_view::npos;
+  return IsSafeAreaPath(host_dir) && host_dir.find('\\') == std::string_view::npos;
 }
 
 // Whether the sweep could read from `text` more than the one area it is
-// given: ":\" makes an item an area, and a control character (Ctrl+Z above
-// all, which ends the list) is no part of one.
+// given: ":\" makes an item an area, a double quote opens an item that runs
+// on over line ends, and a control character (Ctrl+Z above all, which ends
+// the list) is no part of one.
 bool ReadsAsMore(std::string_view text) {
-  if (text.find(":\\") != std::string_view::npos) {
+  if (text.find(":\\") != std::string_view::npos || text.find('"') != std::string_view::npos) {
     return true;
   }
   for (char c : text) {
@@ -111,7 +111,7 @@ std::string Describe(Unconvertible problem, const DosArea& area) {
       return "no DOS drive maps this directory (set DOS_DRIVE_X to it or a parent)";
     case Unconvertible::kTooLong:
       return "its DOS path " + ShownPath(area.path) + " has " + std::to_string(area.path.size()) +
-             " characters; the sweep takes at most " + std::to_string(kLongestPath);
+             " characters; the sweep takes at most " + std::to_string(kLongestAreaPath);
     case Unconvertible::kOutsideDrives:
       return "a link on the way leads out of every DOS drive";
   }
@@ -125,18 +125,7 @@ std::string Where(std::int64_t line) {
 
 }  // namespace
 
-std::vector<DriveMapping> DriveMappings(const Environment& environment) {
-  std::vector<DriveMapping> drives;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    auto root = EnvironmentValue(environment, std::string("DOS_DRIVE_") + letter);
-    if (root && !root->empty()) {
-      drives.push_back({letter, Normalized(*root)});
-    }
-  }
-  return drives;
-}
-
-DosArea ToDosArea(std::string_view host_dir, const std::vector<DriveMapping>& drives) {
+DosArea ToDosArea(std::string_view host_dir, const DriveMap& drives) {
   std::string path = Normalized(host_dir);
   if (path.find_first_of(kBlanks) != std::string::npos) {
     return {{}, Unconvertible::kBlank};
@@ -147,23 +136,26 @@ DosArea ToDosArea(std::string_view host_dir, const std::vector<DriveMapping>& dr
   if (Climbs(path)) {
     return {{}, Unconvertible::kClimbs};
   }
-  const DriveMapping* best = nullptr;
+  char best = 0;
+  std::size_t best_root = 0;
   std::string_view best_rest;
-  for (const DriveMapping& drive : drives) {
-    auto rest = Below(path, drive.root);
-    if (rest && (best == nullptr || drive.root.size() > best->root.size())) {
-      best = &drive;
+  for (const MappedDrive& drive : drives.drives) {
+    std::string root = Normalized(drive.root);
+    auto rest = Below(path, root);
+    if (rest && (best == 0 || root.size() > best_root)) {
+      best = drive.letter;
+      best_root = root.size();
       best_rest = *rest;
     }
   }
-  if (best == nullptr) {
+  if (best == 0) {
     return {{}, Unconvertible::kNoDrive};
   }
-  DosArea area{std::string(1, best->letter) + ":\\", std::nullopt};
+  DosArea area{std::string(1, best) + ":\\", std::nullopt};
   for (char c : best_rest) {
     area.path += c == '/' ? '\\' : c;
   }
-  if (area.path.size() > kLongestPath) {
+  if (area.path.size() > kLongestAreaPath) {
     area.problem = Unconvertible::kTooLong;
   }
   return area;
@@ -206,11 +198,10 @@ DiskDirectory FindDirectory(std::string_view host_dir) {
 }
 
 std::string ShownPath(std::string_view path) {
-  constexpr std::size_t kLongest = 100;
-  constexpr std::size_t kKept = 48;
-  std::string shown = path.size() > kLongest ? std::string(path.substr(0, kKept)) + "..." +
-                                                   std::string(path.substr(path.size() - kKept))
-                                             : std::string(path);
+  std::string shown = path.size() > kLongestShown
+                          ? std::string(path.substr(0, kShownEnd)) + "..." +
+                                std::string(path.substr(path.size() - kShownEnd))
+                          : std::string(path);
   for (char& c : shown) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte == 127) {
@@ -220,14 +211,14 @@ std::string ShownPath(std::string_view path) {
   return shown;
 }
 
-AreaListConverter::AreaListConverter(std::vector<DriveMapping> drives, const FrontAreas& front,
+AreaListConverter::AreaListConverter(DriveMap drives, const FrontAreas& front,
                                      std::vector<std::string> skip, Write write, Warn warn)
     : drives_(std::move(drives)),
       skip_(std::move(skip)),
       skip_used_(skip_.size(), false),
       write_(std::move(write)),
       warn_(std::move(warn)) {
-  for (const DriveMapping& drive : drives_) {
+  for (const MappedDrive& drive : drives_.drives) {
     std::string real = RealPath(drive.root);
     if (!real.empty()) {
       real_roots_.push_back(real);
@@ -300,8 +291,8 @@ void AreaListConverter::Area(std::int64_t line, std::string_view host_dir, std::
   }
   if (ReadsAsMore(rest)) {
     LeaveOut(line, host_dir,
-             "the rest of its line holds \":\\\" or a control character, which the sweep would "
-             "read as more than this area");
+             "the rest of its line holds \":\\\", a double quote or a control character, which "
+             "the sweep would read as more than this area");
     return;
   }
   DiskDirectory directory = FindDirectory(host_dir);
@@ -323,11 +314,9 @@ void AreaListConverter::Area(std::int64_t line, std::string_view host_dir, std::
       return;
     }
   }
-  if (list_.areas < kTableSlots) {
-    if (!seen_.insert(key).second) {
-      LeaveOut(line, host_dir, "the same directory as an area before it");
-      return;
-    }
+  if (directory.identity && !seen_.insert(*directory.identity).second) {
+    LeaveOut(line, host_dir, "the same directory as an area before it");
+    return;
   }
   if (!area_seen_) {
     area_seen_ = true;
@@ -343,7 +332,7 @@ void AreaListConverter::Area(std::int64_t line, std::string_view host_dir, std::
 void AreaListConverter::Other(std::int64_t line, std::string_view text) {
   if (ReadsAsMore(text)) {
     warn_(Where(line) +
-          "holds \":\\\" or a control character but names no host directory, "
+          "holds \":\\\", a double quote or a control character but names no host directory, "
           "which the sweep could read as an area or the list's end; left out");
     return;
   }
@@ -395,7 +384,6 @@ ConvertedList AreaListConverter::Finish() {
     list_.front += area.path + " " + front.rest.value_or(std::string(front.tag)) + "\r\n";
     slots.push_back({0, {}, {}});
   }
-  std::int64_t in_table = std::ssize(slots) + list_.areas;
   slots.insert(slots.end(), first_slots_.begin(), first_slots_.end());
   std::string fix;
   if (!fronts_[0].directory) {
@@ -412,10 +400,6 @@ ConvertedList AreaListConverter::Finish() {
       warn_(Where(s.line) + ShownPath(s.host_dir) + " (" + ShownPath(s.path) + ") lands in slot " +
             std::to_string(slot + 1) + ", which the sweep never cleans: " + fix);
     }
-  }
-  if (in_table > kTableSlots) {
-    warn_(std::to_string(in_table - kTableSlots) + " areas past the " +
-          std::to_string(kTableSlots) + "th, which the sweep does not clean");
   }
   for (std::size_t i = 0; i < skip_.size(); ++i) {
     if (!skip_used_[i]) {

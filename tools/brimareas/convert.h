@@ -9,27 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/environment.h"
-
-/// A DOS drive and the host directory that stands for it.
-struct DriveMapping {
-  char letter;
-  /// Absolute or relative as given, without separators at its end ("/" for
-  /// the host's root).
-  std::string root;
-};
-
-/// The drives of `environment`: for each letter A to Z with an entry
-/// DOS_DRIVE_X holding a non-empty value (the first such entry, as the
-/// DOS-name lookup takes it), in letter order.
-std::vector<DriveMapping> DriveMappings(const Environment& environment);
+#include "dos/drive_map.h"
 
 /// Why a host directory cannot stand as an area of AREAS.BBS.
 enum class Unconvertible {
   /// Its name holds a blank or a tab, which would end the path there.
   kBlank,
   /// It holds a character that the sweep takes as unsafe (IsSafeAreaPath),
-  /// or a comma or backslash, which AREAS.BBS or a DOS path cannot carry.
+  /// or a backslash, which would read as a separator.
   kUnsafe,
   /// It holds a ".." component.
   kClimbs,
@@ -51,10 +38,10 @@ struct DosArea {
 /// The DOS path of the host directory `host_dir` under `drives`: the drive
 /// with the longest root that is the directory or one of its parents (of
 /// equal roots, the first letter), then ":\" and the rest of the directory
-/// with "\" for "/". Doubled separators count as one, "." components and
-/// separators at the end are dropped; letter case is kept, so the name is
-/// found exactly.
-DosArea ToDosArea(std::string_view host_dir, const std::vector<DriveMapping>& drives);
+/// with "\" for "/". In the directory and the roots, doubled separators
+/// count as one, "." components and separators at the end are dropped;
+/// letter case is kept, so the name is found exactly.
+DosArea ToDosArea(std::string_view host_dir, const DriveMap& drives);
 
 /// A host directory as the disk has it.
 struct DiskDirectory {
@@ -81,9 +68,6 @@ struct FrontAreas {
   std::optional<std::string> bad;
 };
 
-/// The number of areas the sweep's table holds; it cleans none past them.
-inline constexpr int kTableSlots = 100;
-
 /// What a conversion made, beside the lines it wrote.
 struct ConvertedList {
   /// How many bytes were written before the first area line: the lines of
@@ -103,30 +87,34 @@ struct ConvertedList {
 /// - An area line becomes "<DOS path> <rest>" (see ToDosArea), the rest
 ///   being the line after the directory and the blanks or tabs that follow
 ///   it (the tag first). It is left out when the directory cannot be
-///   converted, is there but leads out of every drive, or repeats an area of
-///   the sweep's table (as the disk says, or, for directories not there, by
-///   their names as the lookup finds them, letter case aside), and when the
-///   rest holds ":\" or a control character other than a tab, with which the
-///   sweep would read more from the line than its area. An area whose tag
+///   converted, is there but leads out of every drive, or is a directory
+///   that an area before it is too, as the disk says (through links and
+///   letter case; a directory not there is cleaned by no sweep), and when the
+///   rest holds ":\", a double quote or a control character other than a
+///   tab, with which the sweep would read more from the line than its area. An area whose tag
 ///   `skip` names, letter case aside, is left out without a word.
-/// - Any other line is kept as it stands unless it holds ":\" or a control
-///   character other than a tab: the sweep would read it as an area, or as
-///   the end of the list.
+/// - Any other line is kept as it stands unless it holds ":\", a double
+///   quote or a control character other than a tab: the sweep would read it
+///   as an area, as an item running on over the lines after it, or as the
+///   end of the list.
 /// - The areas of `front` take the first two slots, netmail then bad, in
 ///   place of the first area line: each with its directory as the disk has
 ///   it and the rest of the first source line that names that directory (on
 ///   the disk, or as the lookup finds its name), or "NETMAIL" or "BAD"
 ///   when none does. That source line is not written where it stood.
 /// - Finish warns of each area that lands in slot 1 or 2, where the sweep
-///   never cleans it, other than those of `front`, of areas past the table,
-///   and of tags of `skip` that named no area.
+///   never cleans it, other than those of `front`, and of tags of `skip`
+///   that named no area.
+///
+/// Beside those two lines it holds only the identities of the directories
+/// written, which the disk bounds.
 class AreaListConverter {
  public:
   using Write = std::function<void(std::string_view bytes)>;
   using Warn = std::function<void(const std::string& message)>;
 
-  AreaListConverter(std::vector<DriveMapping> drives, const FrontAreas& front,
-                    std::vector<std::string> skip, Write write, Warn warn);
+  AreaListConverter(DriveMap drives, const FrontAreas& front, std::vector<std::string> skip,
+                    Write write, Warn warn);
 
   /// An area line `line` of the source: its host directory and the rest.
   void Area(std::int64_t line, std::string_view host_dir, std::string_view rest);
@@ -161,14 +149,14 @@ class AreaListConverter {
   void NoteArea(std::int64_t line, std::string_view host_dir, const std::string& path);
   bool LeadsOutside(const DiskDirectory& directory) const;
 
-  std::vector<DriveMapping> drives_;
+  DriveMap drives_;
   std::vector<std::string> real_roots_;
   std::vector<std::string> skip_;
   std::vector<bool> skip_used_;
   Write write_;
   Warn warn_;
   Front fronts_[2];
-  std::set<std::string> seen_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
   std::vector<Slot> first_slots_;
   ConvertedList list_;
   std::uint64_t written_ = 0;

@@ -11,28 +11,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(BrimareasTest, DrivesFromTheEnvironment) {
-  Environment environment = {"PATH=/bin",          "DOS_DRIVE_D=/srv/d//", "DOS_DRIVE_C=/srv/c",
-                             "DOS_DRIVE_C=/other", "DOS_DRIVE_E=",         "DOS_DRIVE_c=/lower",
-                             "DOS_DRIVE_1=/digit", "DOS_DRIVE_R=/"};
-  std::vector<DriveMapping> drives = DriveMappings(environment);
-  ASSERT_EQ(drives.size(), 3U);
-  EXPECT_EQ(drives[0].letter, 'C');
-  EXPECT_EQ(drives[0].root, "/srv/c");
-  EXPECT_EQ(drives[1].letter, 'D');
-  EXPECT_EQ(drives[1].root, "/srv/d");
-  EXPECT_EQ(drives[2].letter, 'R');
-  EXPECT_EQ(drives[2].root, "/");
-}
-
 TEST(BrimareasTest, HostDirectoryToDosPath) {
-  const std::vector<DriveMapping> drives = {
-      {'C', "/srv/node"}, {'D', "/srv/node/msgs"}, {'E', "/srv/node/msgs"}, {'F', "/mnt/f"}};
-  const std::vector<DriveMapping> with_root = {{'R', "/"}, {'C', "/srv/node"}};
+  const DriveMap drives = {
+      {{'C', "/srv/node"}, {'D', "/srv/node/msgs/"}, {'E', "/srv/node/msgs"}, {'F', "/mnt/f"}}};
+  const DriveMap with_root = {{{'C', "/srv/node"}, {'R', "/"}}};
   using enum Unconvertible;
   struct Case {
     std::string host_dir;
-    const std::vector<DriveMapping>* drives;
+    const DriveMap* drives;
     std::string path;
     std::optional<Unconvertible> problem;
   } cases[] = {
@@ -96,7 +82,7 @@ class ConverterTest : public ::testing::Test {
     std::int64_t areas;
     std::vector<std::string> warnings;
   };
-  Result Convert(std::string_view source, FrontAreas front = {},
+  Result Convert(std::string_view source, const FrontAreas& front = {},
                  std::vector<std::string> skip = {}) const {
     Result result;
     std::string root = dir_.Path().string();
@@ -107,7 +93,7 @@ class ConverterTest : public ::testing::Test {
       return text;
     };
     AreaListConverter converter(
-        {{'C', root + "/node"}, {'D', root + "/msgs"}}, front, std::move(skip),
+        {{{'C', root + "/node"}, {'D', root + "/msgs"}}}, front, std::move(skip),
         [&](std::string_view bytes) { result.text += bytes; },
         [&](const std::string& message) { result.warnings.push_back(shown(message)); });
     LineSplitter lines([&](std::int64_t number, std::string_view text, bool) {
@@ -132,6 +118,12 @@ class ConverterTest : public ::testing::Test {
 
 TEST_F(ConverterTest, ConvertsAreaLines) {
   const std::string slot = ", which the sweep never cleans: name the netmail and bad areas with ";
+  const std::string more_than_an_area =
+      "the rest of its line holds \":\\\", a double quote or a control character, which the "
+      "sweep would read as more than this area; left out";
+  const std::string not_an_area =
+      "holds \":\\\", a double quote or a control character but names no host directory, which "
+      "the sweep could read as an area or the list's end; left out";
   struct Case {
     std::string name;
     std::string source;
@@ -179,13 +171,20 @@ TEST_F(ConverterTest, ConvertsAreaLines) {
        {"line 2: @/msgs/tech: the same directory as an area before it; left out",
         "line 3: @/node/techlink: the same directory as an area before it; left out",
         "line 4: @/msgs/TECH: the same directory as an area before it; left out"}},
-      {"directories not there yet compared by name, letter case aside",
-       "@/msgs/new A\n@/msgs/NEW B\n@/msgs/newer C\n",
+      {"directories not there are cleaned by no sweep, nor taken as repeats",
+       "@/msgs/new A\n@/msgs/NEW B\n@/msgs/new C\n",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
        {},
-       "D:\\netmail NETMAIL\r\nD:\\bad BAD\r\nD:\\new A\r\nD:\\newer C\r\n",
-       2,
-       {"line 2: @/msgs/NEW: the same directory as an area before it; left out"}},
+       "D:\\netmail NETMAIL\r\nD:\\bad BAD\r\nD:\\new A\r\nD:\\NEW B\r\nD:\\new C\r\n",
+       3,
+       {}},
+      {"a netmail area not there yet found by its name, letter case aside",
+       "@/msgs/tech TECH\n@/msgs/NewNet NET\n",
+       {Dir("msgs/newnet"), Dir("msgs/bad")},
+       {},
+       "D:\\newnet NET\r\nD:\\bad BAD\r\nD:\\tech TECH\r\n",
+       1,
+       {}},
       {"a directory with a blank, tab-separated fields, CR and LF line ends",
        "@/msgs/with space WS\r@/msgs/tech\tTECH\t2:250/1\r\n@/msgs/with W\n@/msgs/chat",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
@@ -205,20 +204,15 @@ TEST_F(ConverterTest, ConvertsAreaLines) {
         "AREAS.BBS; left out"}},
       {"what the sweep could read as another area is left out",
        "\\srv\\victim\\v X:\\\n  C:\\OLD OLD\nOrigin\x1a\n@/msgs/tech TECH,C:\\x y\n"
-       "@/node/out OUT\n@/msgs/chat CHAT\n",
+       "@/node/out OUT\n@/msgs/chat CHAT\n\"open quote\n",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
        {},
        "D:\\netmail NETMAIL\r\nD:\\bad BAD\r\nD:\\chat CHAT\r\n",
        1,
-       {"line 1: holds \":\\\" or a control character but names no host directory, which the "
-        "sweep could read as an area or the list's end; left out",
-        "line 2: holds \":\\\" or a control character but names no host directory, which the "
-        "sweep could read as an area or the list's end; left out",
-        "line 3: holds \":\\\" or a control character but names no host directory, which the "
-        "sweep could read as an area or the list's end; left out",
-        "line 4: @/msgs/tech: the rest of its line holds \":\\\" or a control character, which "
-        "the sweep would read as more than this area; left out",
-        "line 5: @/node/out: a link on the way leads out of every DOS drive; left out"}},
+       {"line 1: " + not_an_area, "line 2: " + not_an_area, "line 3: " + not_an_area,
+        "line 4: @/msgs/tech: " + more_than_an_area,
+        "line 5: @/node/out: a link on the way leads out of every DOS drive; left out",
+        "line 7: " + not_an_area}},
       {"areas skipped by tag, letter case aside",
        "@/msgs/tech TECH\n@/msgs/chat Chat x\n@/msgs/Mixed MIXED\n",
        {Dir("msgs/netmail"), Dir("msgs/bad")},
@@ -250,19 +244,6 @@ TEST_F(ConverterTest, ConvertsAreaLines) {
     EXPECT_EQ(result.areas, c.areas) << c.name;
     EXPECT_EQ(result.warnings, c.warnings) << c.name;
   }
-}
-
-TEST_F(ConverterTest, AreasPastTheTable) {
-  std::string source;
-  for (int i = 0; i < 103; ++i) {
-    source += "@/msgs/a" + std::to_string(i) + " A\n";
-  }
-  // Past the table the sweep cleans nothing, so a repeat there costs nothing.
-  source += "@/msgs/a0 AGAIN\n";
-  Result result = Convert(source, {Dir("msgs/netmail"), Dir("msgs/bad")});
-  EXPECT_EQ(result.areas, 104);
-  EXPECT_EQ(result.warnings,
-            std::vector<std::string>{"6 areas past the 100th, which the sweep does not clean"});
 }
 
 }  // namespace

@@ -64,3 +64,32 @@ bool IsMsgArea(const PrefsArea& area) {
 bool IsBadArea(const PrefsArea& area) {
   return area.kind == PrefsArea::Kind::kEcho && EqualIgnoringCase(area.tag, "BAD");
 }
+
+PrefsList ListPrefsAreas(const std::vector<PrefsArea>& areas, const FrontAreas& given) {
+  PrefsList list{given, {}, {}};
+  bool netmail_listed = false;
+  for (const PrefsArea& area : areas) {
+    std::string where = "line " + std::to_string(area.line) + ": " + ShownPath(area.tag);
+    if (!IsMsgArea(area)) {
+      if (EqualIgnoringCase(area.base, "JAM")) {
+        list.notes.push_back(where +
+                             " is a JAM area, passed over: the sweep cleans *.msg areas only");
+      }
+      continue;
+    }
+    if (area.kind == PrefsArea::Kind::kNetmail) {
+      // Only the netmail area in slot 1 belongs in the list: the sweep would
+      // clean any other.
+      if (netmail_listed || given.netmail) {
+        list.notes.push_back(where + " is a netmail area besides the first one, passed over");
+        continue;
+      }
+      netmail_listed = true;
+      list.front.netmail = area.path;
+    } else if (IsBadArea(area) && !list.front.bad) {
+      list.front.bad = area.path;
+    }
+    list.listed.push_back(area);
+  }
+  return list;
+}

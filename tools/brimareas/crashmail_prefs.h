@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/brimareas/convert.h"
+
 /// The words of a line of a CrashMail II configuration file, as the tosser
 /// reads them: separated by blanks and tabs; a word that begins with a double
 /// quote ends at the next one (or the line's end) and may hold blanks, the
@@ -41,3 +43,20 @@ bool IsMsgArea(const PrefsArea& area);
 /// True when `area` is the tosser's bad area: an AREA tagged BAD, letter
 /// case aside.
 bool IsBadArea(const PrefsArea& area);
+
+/// The list that a configuration's areas make.
+struct PrefsList {
+  /// The netmail area's directory (the first NETMAIL area of *.msg type)
+  /// and the bad area's, or those given.
+  FrontAreas front;
+  /// The areas to list, in the file's order: that netmail area, then every
+  /// AREA and LOCALAREA of *.msg type.
+  std::vector<PrefsArea> listed;
+  /// A line for each area passed over that keeps messages: a JAM area, and
+  /// a netmail area but the one listed.
+  std::vector<std::string> notes;
+};
+
+/// What `areas`, in their file's order, make into a list; a netmail or bad
+/// area in `given` takes the place of the configuration's.
+PrefsList ListPrefsAreas(const std::vector<PrefsArea>& areas, const FrontAreas& given);

@@ -64,4 +64,45 @@ TEST(CrashmailPrefsTest, Areas) {
   }
 }
 
+TEST(CrashmailPrefsTest, TheList) {
+  std::vector<PrefsArea> areas;
+  for (std::string_view line : {
+           "AREA \"TECH\" 1:1/1 MSG \"/n/tech\"",
+           "area \"Bad\" 1:1/1 MSG \"/n/bad\"",
+           "NETMAIL \"NET\" 1:1/1 MSG \"/n/net\"",
+           "AREA \"J\" 1:1/1 JAM \"/n/jam/j\"",
+           "NETMAIL \"NET2\" 1:1/1 MSG \"/n/net2\"",
+           "AREA \"BAD\" 1:1/1 MSG \"/n/bad2\"",
+           "LOCALAREA \"LOC\" 1:1/1 MSG \"/n/loc\"",
+           "NETMAIL \"NETJ\" 1:1/1 JAM \"/n/netj\"",
+           "AREA \"PASS\" 1:1/1",
+       }) {
+    areas.push_back(*ReadPrefsArea(std::ssize(areas) + 1, line));
+  }
+  auto listed_tags = [](const PrefsList& list) {
+    std::vector<std::string> tags;
+    for (const PrefsArea& area : list.listed) {
+      tags.push_back(area.tag);
+    }
+    return tags;
+  };
+
+  PrefsList list = ListPrefsAreas(areas, {});
+  EXPECT_EQ(list.front.netmail, "/n/net");
+  EXPECT_EQ(list.front.bad, "/n/bad");
+  EXPECT_EQ(listed_tags(list), (std::vector<std::string>{"TECH", "Bad", "NET", "BAD", "LOC"}));
+  EXPECT_EQ(list.notes,
+            (std::vector<std::string>{
+                "line 4: J is a JAM area, passed over: the sweep cleans *.msg areas only",
+                "line 5: NET2 is a netmail area besides the first one, passed over",
+                "line 8: NETJ is a JAM area, passed over: the sweep cleans *.msg areas only"}));
+
+  // The options' areas take the place of the configuration's.
+  list = ListPrefsAreas(areas, {"/n/mine", "/n/mybad"});
+  EXPECT_EQ(list.front.netmail, "/n/mine");
+  EXPECT_EQ(list.front.bad, "/n/mybad");
+  EXPECT_EQ(listed_tags(list), (std::vector<std::string>{"TECH", "Bad", "BAD", "LOC"}));
+  EXPECT_EQ(list.notes.size(), 4U);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "dos/ascii_case.h"
 #include "platform/descriptors_posix.h"
 #include "platform/log_file.h"
 #include "services/log_line.h"
@@ -56,11 +56,12 @@ class Reporter {
     }
   }
 
-  // Tells how many warnings were not shown.
-  void Finish() const {
+  // Tells how many warnings were not shown, once.
+  void Finish() {
     if (warnings_ > kShown) {
       Say(std::to_string(warnings_ - kShown) + " more warnings like these");
     }
+    warnings_ = std::min(warnings_, kShown);
   }
 
  private:
@@ -174,22 +175,22 @@ std::string Untouched(const std::string& output) {
   return IsStandardOutput(output) ? "nothing written" : output + " left as it was";
 }
 
-// Why OUTPUT cannot take the new list, before anything is written; empty
-// when it can. A read-only file is kept, as DOS keeps it: without any write
-// bit also for root, whom the kernel would let write it.
+// Why OUTPUT cannot take the new list, before anything is read; empty when
+// it can. A read-only file is kept, as DOS keeps it.
 std::string Refusal(const std::string& output) {
+  switch (HowReplaced(output)) {
+    case Replacing::kReplaced:
+    case Replacing::kWrittenInPlace:
+      return {};
+    case Replacing::kReadOnly:
+      return "Access denied";
+    case Replacing::kNotAFile:
+      break;
+  }
   struct stat st {};
-  if (::stat(output.c_str(), &st) != 0) {
-    return {};
-  }
-  if (S_ISDIR(st.st_mode)) {
-    return std::strerror(EISDIR);
-  }
-  if (S_ISREG(st.st_mode) &&
-      ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, output.c_str(), W_OK, AT_EACCESS) != 0)) {
-    return "Access denied";
-  }
-  return {};
+  return ::stat(output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+             ? std::strerror(EISDIR)
+             : "Cannot replace what is not a file";
 }
 
 }  // namespace
@@ -221,7 +222,6 @@ int main(int argc, char** argv) {
   auto warn = [&](const std::string& message) { reporter.Warn(message); };
   std::string source =
       options.crashmail ? *options.crashmail : Named(options.input, "standard input");
-  FrontAreas front = options.front;
   std::vector<PrefsArea> areas;
   int read_error = 0;
   bool held_nul = false;
@@ -231,9 +231,9 @@ int main(int argc, char** argv) {
   };
 
   std::optional<AreaListConverter> converter;
-  auto make_converter = [&] {
+  auto make_converter = [&](const FrontAreas& front) {
     converter.emplace(
-        DriveMappings(environment), front, options.skip,
+        ReadDriveMap(environment), front, options.skip,
         [&](std::string_view bytes) { spool.Write(bytes); }, warn);
   };
   if (options.crashmail) {
@@ -241,6 +241,7 @@ int main(int argc, char** argv) {
     if (prefs.Get() < 0) {
       return fail("cannot read " + source + ": " + std::strerror(errno), kTrouble);
     }
+    // The whole configuration first: the bad area may come after the others.
     LineSplitter splitter([&](std::int64_t number, std::string_view text, bool cut) {
       if (cut) {
         too_long(number);
@@ -250,18 +251,6 @@ int main(int argc, char** argv) {
     });
     read_error = ReadLines(prefs.Get(), splitter);
     held_nul = splitter.HeldNul();
-    bool netmail_taken = false;
-    for (const PrefsArea& area : areas) {
-      if (!IsMsgArea(area)) {
-        continue;
-      }
-      if (area.kind == PrefsArea::Kind::kNetmail && !netmail_taken) {
-        netmail_taken = true;
-        front.netmail = front.netmail.value_or(area.path);
-      } else if (IsBadArea(area) && !front.bad) {
-        front.bad = area.path;
-      }
-    }
   } else {
     Descriptor file(options.input == "-" ? -1
                                          : ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC));
@@ -269,7 +258,7 @@ int main(int argc, char** argv) {
     if (in < 0) {
       return fail("cannot read " + source + ": " + std::strerror(errno), kTrouble);
     }
-    make_converter();
+    make_converter(options.front);
     LineSplitter splitter([&](std::int64_t number, std::string_view text, bool cut) {
       if (cut) {
         too_long(number);
@@ -288,26 +277,12 @@ int main(int argc, char** argv) {
                 kTrouble);
   }
   if (options.crashmail) {
-    make_converter();
-    bool netmail_taken = false;
-    for (const PrefsArea& area : areas) {
-      if (!IsMsgArea(area)) {
-        if (EqualIgnoringCase(area.base, "JAM")) {
-          reporter.Say("line " + std::to_string(area.line) + ": " + ShownPath(area.tag) +
-                       " is a JAM area, passed over: the sweep cleans *.msg areas only");
-        }
-        continue;
-      }
-      if (area.kind == PrefsArea::Kind::kNetmail) {
-        // Only the netmail area in slot 1 belongs in the list: the sweep
-        // would clean any other.
-        if (netmail_taken || options.front.netmail) {
-          reporter.Say("line " + std::to_string(area.line) + ": " + ShownPath(area.tag) +
-                       " is a netmail area besides the first one, passed over");
-          continue;
-        }
-        netmail_taken = true;
-      }
+    PrefsList prefs_list = ListPrefsAreas(areas, options.front);
+    for (const std::string& note : prefs_list.notes) {
+      reporter.Say(note);
+    }
+    make_converter(prefs_list.front);
+    for (const PrefsArea& area : prefs_list.listed) {
       converter->Area(area.line, area.path, area.tag);
     }
   }
@@ -335,7 +310,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // A sweep reading a file OUTPUT meanwhile sees the old list or the new one,
-  // never a part of it.
+  // never a part of it; a device or a FIFO is written in place.
   if (int err = ReplaceFile(options.output, fill).error; err != 0) {
     return fail("cannot write " + output + ": " + std::strerror(err), kTrouble);
   }

@@ -53,6 +53,7 @@ ParsedOptions ParseAreasOptions(const std::vector<std::string_view>& args) {
   std::vector<std::string> words = {"brimareas"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/descriptors_posix.h"
+#include "platform/open_beneath_posix.h"
 
 namespace {
 
@@ -20,8 +21,12 @@ enum class Sink { kNull, kOutput, kError, kFile };
 struct CopyNames {
   std::string source;
   std::string from;
+  // The directory that `from` is opened beneath (see OpenBeneath).
+  std::string from_root;
   std::string destination;
   std::string target;
+  // The directory that `target` is replaced beneath.
+  std::string target_root;
   Sink sink = Sink::kFile;
 };
 
@@ -57,9 +62,10 @@ Failure TransferFailure(int err, bool reading, const CopyNames& names) {
 // Opened without waiting, then judged by what was opened, not by the name.
 // It stays non-blocking: a regular file never waits anyway, and one that
 // would, such as /proc/kmsg, fails at once instead of holding the copy up
-// for ever.
+// for ever. It is opened beneath its drive's directory, so that a link put
+// on the way since the lookup cannot lead out of the drive.
 Outcome Copy(const CopyNames& names, int out) {
-  Descriptor in(::open(names.from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Descriptor in(OpenBeneath(names.from_root, names.from, O_RDONLY | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
   if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0) {
     return Outcome::Failed(HostError("Cannot read", names.source, names.from, errno));
@@ -70,8 +76,8 @@ Outcome Copy(const CopyNames& names, int out) {
   bool reading = false;
   int err = 0;
   if (names.sink == Sink::kFile) {
-    Replacement done =
-        ReplaceFile(names.target, [&](int fd) { return Transfer(in.Get(), fd, &reading); });
+    Replacement done = ReplaceFileBeneath(names.target_root, names.target,
+                                          [&](int fd) { return Transfer(in.Get(), fd, &reading); });
     if (std::optional<Failure> refused = DestinationRefusal(done.how, names)) {
       return Outcome::Failed(*refused);
     }
@@ -93,17 +99,26 @@ Outcome Copy(const CopyNames& names, int out) {
   return {};
 }
 
+// Takes the host path and drive directory that the lookup of `name` found;
+// why not, when it found none.
+std::optional<Failure> Take(const HostName& found, std::string_view name, std::string& path,
+                            std::string& root) {
+  if (!found.status.Succeeded()) {
+    return Refusal(LookupFailure(found.status), name);
+  }
+  path = found.path;
+  root = found.root;
+  return std::nullopt;
+}
+
 }  // namespace
 
 BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Names& names) {
   BuiltinPlan plan;
-  CopyNames copy{std::string(source), {}, std::string(destination), {}};
-  HostName from = names.File(source);
-  if (!from.status.Succeeded()) {
-    plan.failure = Refusal(LookupFailure(from.status), source);
+  CopyNames copy{std::string(source), {}, {}, std::string(destination), {}, {}};
+  if ((plan.failure = Take(names.File(source), source, copy.from, copy.from_root))) {
     return plan;
   }
-  copy.from = from.path;
   plan.paths.push_back(copy.from);
   struct stat from_st {};
   if (::stat(copy.from.c_str(), &from_st) != 0) {
@@ -114,12 +129,10 @@ BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Name
     return plan;
   }
 
-  HostName to = names.NewFile(destination);
-  if (!to.status.Succeeded()) {
-    plan.failure = Refusal(LookupFailure(to.status), destination);
+  if ((plan.failure =
+           Take(names.NewFile(destination), destination, copy.target, copy.target_root))) {
     return plan;
   }
-  copy.target = to.path;
   // The destination itself is looked at, never what a link there leads to:
   // a link is replaced by the new file like any other name, so no link
   // planted in an area can make the copy write outside it. Only a name that
@@ -130,12 +143,11 @@ BuiltinPlan PlanCopy(std::string_view source, std::string_view destination, Name
   int found =
       directory_form ? ::stat(copy.target.c_str(), &to_st) : ::lstat(copy.target.c_str(), &to_st);
   if (found == 0 && S_ISDIR(to_st.st_mode)) {
-    to = names.NewFileIn(copy.target, std::filesystem::path(copy.from).filename().string());
-    if (!to.status.Succeeded()) {
-      plan.failure = Refusal(LookupFailure(to.status), destination);
+    HostName in =
+        names.NewFileIn(destination, std::filesystem::path(copy.from).filename().string());
+    if ((plan.failure = Take(in, destination, copy.target, copy.target_root))) {
       return plan;
     }
-    copy.target = to.path;
   }
   plan.paths.push_back(copy.target);
   if (IsNullDevice(destination)) {

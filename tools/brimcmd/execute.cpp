@@ -115,13 +115,20 @@ Outcome RunAlone(const Step& step, Session& session) {
 }
 
 // Starts one command of a pipe with its streams; its process id, or -1 with
-// `*failure` set when it could not be started.
-pid_t StartInPipe(const Step& step, const Streams& streams, Session& session,
+// `*failure` set when it could not be started. `next_in` is the read end of
+// the pipe after it, or STDIN_FILENO for none.
+pid_t StartInPipe(const Step& step, const Streams& streams, int next_in, Session& session,
                   std::optional<Failure>* failure) {
   pid_t pid = -1;
   if (step.action) {
     // The built-in acts in a process of its own, which tells its own failure.
+    // A program loses the read end of its own output on exec; the built-in
+    // must close it itself, or a reader that quits early leaves it writing
+    // into a full pipe that it holds open for ever.
     pid = ForkChild([&] {
+      if (next_in != STDIN_FILENO) {
+        ::close(next_in);
+      }
       Outcome outcome = step.action(session, streams.Out());
       if (outcome.failure) {
         Complain(*outcome.failure);
@@ -173,7 +180,7 @@ void RunPipe(const std::vector<Step>& steps, Session& session, LineOutcome& outc
       failure = streams.Redirect(steps[i]);
     }
     if (!failure) {
-      pids[i] = StartInPipe(steps[i], streams, session, &failure);
+      pids[i] = StartInPipe(steps[i], streams, next_in, session, &failure);
     }
     if (failure) {
       outcome.Note(Outcome::Failed(*failure));
@@ -237,8 +244,8 @@ int ExecInPlace(const Step& step, Session& session) {
 void Report(const Reporting& reporting, const std::string& text) {
   if (!reporting.log) {
     WriteAll(STDERR_FILENO, text);
-  } else if (!reporting.log->Append(text)) {
-    Complain(HostError("Cannot write the log", {}, {}, errno));
+  } else if (int err = 0; !reporting.log->Append(text, &err)) {
+    Complain(HostError("Cannot write the log", reporting.log_name, {}, err));
   }
 }
 

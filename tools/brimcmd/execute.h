@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/log_file.h"
@@ -17,6 +18,9 @@ struct Reporting {
   /// Where each line's plan and outcome are appended (see FormatLogLine);
   /// none for no log.
   std::optional<LogFile> log;
+  /// The log's name as BRIMCMD_LOG gives it, for telling that a write to it
+  /// failed.
+  std::string log_name;
 };
 
 /// Carries out one command line in `session`: plans it (see MakePlan), then

@@ -64,7 +64,7 @@ TEST_F(FindProgramTest, FindsProgramsAsADosInterpreterDoes) {
       {"c:\\more\\LATE", Host("More/late")},
       {Host("More/late"), Host("More/late")},  // a host path as it stands
       {Host("MORE/LATE"), std::nullopt},
-      {"../bin/TOOL", "../Bin/TOOL"},
+      {"../bin/TOOL", Host("Bin/TOOL")},
       {"plain", std::nullopt},  // not executable
       {"missing", std::nullopt},
       {"C:\\BIN\\MISSING", std::nullopt},

@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
   // that cannot be written is told once.
   if (auto log = EnvironmentValue(session.environment, "BRIMCMD_LOG"); log && !log->empty()) {
     std::string why;
-    reporting.log = LogFile::Open(std::string(*log), &why);
+    reporting.log_name = *log;
+    reporting.log = LogFile::Open(reporting.log_name, &why);
     if (!reporting.log) {
-      Complain(Refusal("Cannot write the log " + std::string(*log) + ": " + why));
+      Complain(Refusal("Cannot write the log " + reporting.log_name + ": " + why));
     }
   }
   if (argc == 1) {

@@ -4,22 +4,26 @@
 
 HostName Names::File(std::string_view name) {
   if (IsNullDevice(name)) {
-    return {CallResult::Ok(), "/dev/null"};
+    return {CallResult::Ok(), "/dev/null", "/dev"};
   }
   return ResolveDosName(name, environment_, notes_);
 }
 
 HostName Names::NewFile(std::string_view name) {
   if (IsNullDevice(name)) {
-    return {CallResult::Ok(), "/dev/null"};
+    return {CallResult::Ok(), "/dev/null", "/dev"};
   }
   return ResolveDosNameToCreate(name, environment_, notes_);
 }
 
-HostName Names::NewFileIn(const std::string& directory, std::string_view leaf) {
-  // "./" keeps a relative directory from reading as a drive ("a:b").
-  std::string inside =
-      (directory.starts_with('/') ? "" : "./") + directory + "/" + std::string(leaf);
+HostName Names::NewFileIn(std::string_view directory, std::string_view leaf) {
+  // The place in the directory is a DOS name too, so that a link on the way
+  // is followed only into a drive.
+  std::string inside(directory);
+  if (!IsDriveAlone(directory) && !directory.ends_with('\\') && !directory.ends_with('/')) {
+    inside += '\\';
+  }
+  inside += leaf;
   return ResolveDosNameToCreate(inside, environment_, notes_);
 }
 
@@ -29,7 +33,9 @@ std::optional<std::string> Names::Program(std::string_view word) {
 
 std::string Names::Argument(std::string_view argument) {
   if (IsDosPath(argument)) {
-    HostName host = NewFile(argument);
+    HostName host = IsNullDevice(argument)
+                        ? File(argument)
+                        : ResolveDosNameForProgram(argument, environment_, notes_);
     if (host.status.Succeeded()) {
       return host.path;
     }

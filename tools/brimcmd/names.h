@@ -29,17 +29,18 @@ class Names {
   /// keeps its name as written.
   HostName NewFile(std::string_view name);
 
-  /// The entry named `leaf` of the host directory `directory` (found as
-  /// File finds a component), or its path as written when there is none.
-  HostName NewFileIn(const std::string& directory, std::string_view leaf);
+  /// As NewFile, for the entry named `leaf` (a host name) of the directory
+  /// that the DOS name `directory` names.
+  HostName NewFileIn(std::string_view directory, std::string_view leaf);
 
   /// The host program file that a command word names (see FindProgram), or
   /// nullopt.
   std::optional<std::string> Program(std::string_view word);
 
   /// An argument for a host program: a DOS path (see IsDosPath) becomes its
-  /// host path, found as NewFile finds it; every other argument, and a DOS
-  /// path whose directory cannot be found, stays as it is.
+  /// host path, found by ResolveDosNameForProgram (links followed, into the
+  /// drives only); every other argument, and a DOS path whose directory
+  /// cannot be found, stays as it is.
   std::string Argument(std::string_view argument);
 
   /// The case choices of the lookups made so far, when they are noted.

@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/fixed_time.h"
+
 namespace {
 
 using std::chrono::milliseconds;
-
-std::tm Started() {
-  std::tm when{};
-  when.tm_year = 126;
-  when.tm_mon = 11;
-  when.tm_mday = 22;
-  when.tm_hour = 4;
-  when.tm_min = 15;
-  when.tm_sec = 3;
-  return when;
-}
 
 Step Builtin(std::string word, std::vector<std::string> paths,
              std::vector<Redirection> redirections = {}) {
@@ -93,7 +84,8 @@ TEST(ReportTest, LogLines) {
        "ECHO \"\\x1B\\xC2\\x85\tECHO C:\\\\tech\texit 0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatLogLine(Started(), c.line, c.plan, c.outcome, milliseconds(1234)),
+    EXPECT_EQ(FormatLogLine(FixedTime(2026, 12, 22, 4, 15, 3), c.line, c.plan, c.outcome,
+                            milliseconds(1234)),
               "2026-12-22 04:15:03\t" + c.logged + "\t1.234s\n")
         << c.name;
   }

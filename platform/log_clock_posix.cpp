@@ -1,0 +1,9 @@
+#include <time.h>
+
+#include "platform/log_clock.h"
+
+std::tm LocalTimeOf(std::time_t when) {
+  std::tm local{};
+  ::localtime_r(&when, &local);
+  return local;
+}
