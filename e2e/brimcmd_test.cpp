@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/private_dev.h"
+#include "fakes/host_files.h"
 #include "fakes/test_directory.h"
 #include "platform/spawn_posix.h"
 
@@ -69,12 +69,7 @@ class BrimcmdTest : public ::testing::Test {
   void Write(const std::string& relative, const std::string& text) {
     std::ofstream(root_ / relative, std::ios::binary) << text;
   }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& relative) const { return ReadHostFile(root_ / relative); }
   std::string Host(const std::string& relative) const { return (root_ / relative).string(); }
   std::vector<std::string> Names(const std::string& relative) const {
     std::vector<std::string> names;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "run/clean_pass.h"
 #include "run/driver.h"
@@ -28,22 +27,11 @@ void NodeTest::Write(std::string_view relative, const std::string& bytes) const 
 }
 
 std::string NodeTest::Read(std::string_view relative) const {
-  std::ifstream in(Host(relative), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return ReadHostFile(Host(relative));
 }
 
 Files NodeTest::Snapshot(std::string_view relative) const {
-  Files files;
-  fs::path top = Host(relative);
-  for (const auto& entry : fs::recursive_directory_iterator(top)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), top).string()] =
-          Read(fs::relative(entry.path(), node_).string());
-    }
-  }
-  return files;
+  return SnapshotHostTree(Host(relative));
 }
 
 TerminalCommand NodeTest::BrimsweepCommand(std::vector<std::string> environment) const {

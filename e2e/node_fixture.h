@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "e2e/detached_run.h"
 #include "e2e/tmux_screen.h"
+#include "fakes/host_files.h"
 #include "fakes/test_directory.h"
-
-/// Files by their paths, with their bytes.
-using Files = std::map<std::string, std::string>;
 
 /// A node in a temporary directory of its own, removed after the test, and
 /// brimsweep run in it in a terminal of its own.

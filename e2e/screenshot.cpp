@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 
 #include "e2e/screen_svg.h"
 #include "e2e/tmux_screen.h"
+#include "fakes/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -80,13 +80,6 @@ std::string Take(const Picture& picture) {
   return SvgFromScreen(run.screen);
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +103,7 @@ int main(int argc, char** argv) {
         std::cout << "wrote " << path.string() << "\n";
         continue;
       }
-      std::string difference = FirstSvgDifference(ReadFile(path), svg, kWidth, kHeight);
+      std::string difference = FirstSvgDifference(ReadHostFile(path), svg, kWidth, kHeight);
       if (!difference.empty()) {
         std::cerr << path.string() << " differs from the screen at " << difference << "\n";
         same = false;

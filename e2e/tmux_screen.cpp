@@ -4,12 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "e2e/run_tool.h"
+#include "fakes/host_files.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ std::string Quoted(std::string_view text) {
     }
   }
   return quoted + "'";
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string Trimmed(std::string text) {
@@ -292,10 +285,10 @@ TerminalRun RunInTerminal(const TerminalCommand& command) {
   }
   run.screen = CaptureScreen(tmux, command.width, command.height);
   if (run.finished) {
-    std::istringstream(ReadFile(rc)) >> run.exit_code;
+    std::istringstream(ReadHostFile(rc)) >> run.exit_code;
   }
-  run.standard_output = ReadFile(out);
-  run.standard_error = ReadFile(err);
+  run.standard_output = ReadHostFile(out);
+  run.standard_error = ReadHostFile(err);
   return run;
 }
 

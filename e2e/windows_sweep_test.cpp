@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/host_files.h"
 #include "run/clean_pass.h"
 #include "run/driver.h"
 
@@ -58,26 +59,8 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every file under `top`, by its path there, with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& top) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(top)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), top).string()] = ReadBytes(entry.path());
-    }
-  }
-  return files;
 }
 
 // The brimsweep.exe under test: this build's, or the one that
@@ -104,7 +87,7 @@ class WindowsSweepTest : public ::testing::Test {
     // The sample node on drive N:, cleaned by the Windows purge tool.
     WriteBytes(node_ / "bswp.cfg",
                "N:\r\nREM\r\necho Sweeping the message areas\r\n\"N:\\BIN\\PURGE.EXE /K,5\"\r\n");
-    std::string areas = ReadBytes(node_ / "areas.bbs");
+    std::string areas = ReadHostFile(node_ / "areas.bbs");
     for (std::size_t at = 0; (at = areas.find("C:\\", at)) != std::string::npos;) {
       areas[at] = 'N';
     }
@@ -211,13 +194,13 @@ class WindowsSweepTest : public ::testing::Test {
 };
 
 TEST_F(WindowsSweepTest, SweepsTheSampleNodeThroughCmd) {
-  std::string dat = ReadBytes(node_ / "bswp.dat");
-  std::map<std::string, std::map<std::string, std::string>> before;
+  std::string dat = ReadHostFile(node_ / "bswp.dat");
+  std::map<std::string, Files> before;
   for (const std::string& area : untouched_) {
-    before[area] = Snapshot(node_ / "msgs" / area);
+    before[area] = SnapshotHostTree(node_ / "msgs" / area);
   }
   for (const std::string& area : cleaned_) {
-    ASSERT_NE(ReadBytes(node_ / "msgs" / area / "lastread"), dat) << area;
+    ASSERT_NE(ReadHostFile(node_ / "msgs" / area / "lastread"), dat) << area;
   }
 
   Screen screen = RunBrimsweep();
@@ -244,15 +227,15 @@ TEST_F(WindowsSweepTest, SweepsTheSampleNodeThroughCmd) {
   std::string expected_calls;
   for (const std::string& area : cleaned_) {
     expected_calls += "/K,5 N:\\MSGS\\" + Upper(area) + "\r\n";
-    EXPECT_EQ(ReadBytes(node_ / "msgs" / area / "lastread"), dat) << area;
+    EXPECT_EQ(ReadHostFile(node_ / "msgs" / area / "lastread"), dat) << area;
     // The purge tool kept 1.msg and at most five more.
-    std::map<std::string, std::string> left = Snapshot(node_ / "msgs" / area);
+    Files left = SnapshotHostTree(node_ / "msgs" / area);
     EXPECT_TRUE(left.contains("1.msg")) << area;
     EXPECT_LE(left.size(), 7U) << area;
   }
-  EXPECT_EQ(ReadBytes(node_ / "calls.log"), expected_calls);
+  EXPECT_EQ(ReadHostFile(node_ / "calls.log"), expected_calls);
   for (const std::string& area : untouched_) {
-    EXPECT_EQ(Snapshot(node_ / "msgs" / area), before[area]) << area;
+    EXPECT_EQ(SnapshotHostTree(node_ / "msgs" / area), before[area]) << area;
   }
 }
 
@@ -261,14 +244,14 @@ TEST_F(WindowsSweepTest, SweepsTheSampleNodeThroughCmd) {
 TEST_F(WindowsSweepTest, CompletesWhenTheOperatorsCopyCmdAsksBeforeOverwriting) {
   Screen screen = RunBrimsweep({"COPYCMD=/-Y"});
   EXPECT_EQ(screen.Row(12), Line(std::string(kClosingLine)));
-  std::string dat = ReadBytes(node_ / "bswp.dat");
+  std::string dat = ReadHostFile(node_ / "bswp.dat");
   for (const std::string& area : cleaned_) {
-    EXPECT_EQ(ReadBytes(node_ / "msgs" / area / "lastread"), dat) << area;
+    EXPECT_EQ(ReadHostFile(node_ / "msgs" / area / "lastread"), dat) << area;
   }
 }
 
 TEST_F(WindowsSweepTest, AMissingInterpreterEndsTheRunWithItsReport) {
-  std::string lastread = ReadBytes(node_ / "msgs" / "tech" / "lastread");
+  std::string lastread = ReadHostFile(node_ / "msgs" / "tech" / "lastread");
   Screen screen = RunBrimsweep({"COMSPEC=N:\\BIN\\NONE.EXE"});
   ExpectHeader(screen);
   std::string report = "Error 53  at pgm-ctr: 300 ";
@@ -281,7 +264,7 @@ TEST_F(WindowsSweepTest, AMissingInterpreterEndsTheRunWithItsReport) {
   EXPECT_EQ(screen.cursor_row, 4);
   EXPECT_EQ(screen.cursor_column, static_cast<int>(report.size()) + 1);
   EXPECT_TRUE(screen.cursor_visible);
-  EXPECT_EQ(ReadBytes(node_ / "msgs" / "tech" / "lastread"), lastread);
+  EXPECT_EQ(ReadHostFile(node_ / "msgs" / "tech" / "lastread"), lastread);
   EXPECT_FALSE(fs::exists(node_ / "calls.log"));
 }
 
@@ -309,12 +292,12 @@ TEST_F(WindowsSweepTest, AnAreaNamedInCodePage437IsSweptAndShownByItsGlyphs) {
   expected.resize(kColumns, L' ');
   EXPECT_TRUE(screen.rows[2] == expected) << screen.Row(3);
   EXPECT_EQ(screen.Row(5), Line(std::string(kClosingLine)));
-  EXPECT_EQ(ReadBytes(area / "lastread"), ReadBytes(node_ / "bswp.dat"));
+  EXPECT_EQ(ReadHostFile(area / "lastread"), ReadHostFile(node_ / "bswp.dat"));
   // The purge tool has its arguments in the ANSI code page: the same
   // characters in other bytes.
   char ansi_name[16] = {};
   ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi_name, 16, nullptr, nullptr), 0);
-  EXPECT_EQ(ReadBytes(node_ / "calls.log"), "/K,5 N:\\MSGS\\" + std::string(ansi_name) + "\r\n");
+  EXPECT_EQ(ReadHostFile(node_ / "calls.log"), "/K,5 N:\\MSGS\\" + std::string(ansi_name) + "\r\n");
 }
 
 // The zip's example cleaning command, as the zip's BSWP.CFG runs it: cmd.exe
@@ -325,10 +308,10 @@ TEST_F(WindowsSweepTest, TheExamplePurgeBatShowsHowItsArgumentsArrive) {
   WriteBytes(node_ / "areas.bbs", "N:\\MSGS\\NETMAIL X\r\nN:\\MSGS\\BAD X\r\nN:\\MSGS\\TECH X\r\n");
   Screen screen = RunBrimsweep();
   EXPECT_EQ(screen.Row(5), Line(std::string(kClosingLine)));
-  std::string log = ReadBytes(node_ / "bin" / "purge.log");
+  std::string log = ReadHostFile(node_ / "bin" / "purge.log");
   EXPECT_TRUE(log.ends_with(" not cleaned: N:\\MSGS\\TECH (%1=/K %2=30)\r\n")) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-  EXPECT_EQ(ReadBytes(node_ / "msgs" / "tech" / "lastread"), ReadBytes(node_ / "bswp.dat"));
+  EXPECT_EQ(ReadHostFile(node_ / "msgs" / "tech" / "lastread"), ReadHostFile(node_ / "bswp.dat"));
 }
 
 // Two areas to clean, TECH and CHAT, each with 1.msg, 2.msg and a Lastread,
@@ -396,7 +379,7 @@ std::string Logged(const std::string& text) {
 // its time and, for a command's line and the end, without the time taken.
 std::vector<std::string> LogAfterStart(const fs::path& path) {
   std::vector<std::string> lines;
-  std::istringstream log(ReadBytes(path));
+  std::istringstream log(ReadHostFile(path));
   std::string line;
   std::getline(log, line);
   EXPECT_TRUE(line.find("\tbrimsweep\tstart\t") != std::string::npos) << line;
@@ -423,7 +406,7 @@ TEST_P(WindowsNodeTest, SweepsWhatItMayAndLeavesTheRest) {
   WriteBytes(node_ / "bswp.cfg", "N:" + std::string(kConfigTail));
   WriteBytes(node_ / "areas.bbs", kAreas);
   c.setup(node_);
-  std::string dat = ReadBytes(node_ / c.templates / "bswp.dat");
+  std::string dat = ReadHostFile(node_ / c.templates / "bswp.dat");
   ASSERT_FALSE(dat.empty());
 
   HANDLE holder = INVALID_HANDLE_VALUE;
@@ -447,11 +430,11 @@ TEST_P(WindowsNodeTest, SweepsWhatItMayAndLeavesTheRest) {
   for (const std::string& area : c.cleaned) {
     calls += "/K,5 N:\\AREAS\\" + area + "\r\n";
   }
-  EXPECT_EQ(ReadBytes(node_ / "calls.log"), calls);
+  EXPECT_EQ(ReadHostFile(node_ / "calls.log"), calls);
   for (const auto& entry : fs::directory_iterator(node_ / "areas")) {
     std::string area = Upper(entry.path().filename().string());
     bool reset = std::find(c.reset.begin(), c.reset.end(), area) != c.reset.end();
-    EXPECT_EQ(ReadBytes(entry.path() / "lastread"), reset ? dat : "old") << area;
+    EXPECT_EQ(ReadHostFile(entry.path() / "lastread"), reset ? dat : "old") << area;
   }
 
   // The sweep's log: the preparatory commands unless BSWP.CFG could not be

@@ -7,10 +7,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fakes/fake_display.h"
+#include "fakes/host_files.h"
 #include "fakes/test_directory.h"
 #include "platform/descriptors_posix.h"
 #include "platform/display_posix.h"
@@ -161,13 +161,6 @@ std::string StatusLine(const std::string& text, const std::string& name, std::si
   return text.substr(at + 1, end - at);
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The interpreter runs in this process's memory until it has started, so a
 // handler of ours in force then could run in it. With every handler the run
 // has installed, a command line's interpreter (cat, which changes no signal's
@@ -180,7 +173,7 @@ TEST(SignalHandlersTest, AnInterpreterStartsWithNoHandlerOfOursAndNoSignalBlocke
   std::filesystem::path script = dir.Path() / "interpreter";
   std::ofstream(script) << "#!/bin/cat /proc/self/status\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  std::string at_start = "\n" + ReadFile("/proc/self/status");
+  std::string at_start = "\n" + ReadHostFile("/proc/self/status");
 
   Environment environment = {"COMSPEC=" + script.string()};
   std::unique_ptr<ProcessStarter> starter = OpenPlatformProcessStarter(environment);
@@ -207,7 +200,7 @@ TEST(SignalHandlersTest, AnInterpreterStartsWithNoHandlerOfOursAndNoSignalBlocke
     close(fd);
   }
 
-  std::string shown = "\n" + ReadFile(report);
+  std::string shown = "\n" + ReadHostFile(report);
   std::size_t child = 0;
   std::size_t parent = shown.find("\nName:", shown.find("\nName:") + 1);
   std::size_t start = 0;

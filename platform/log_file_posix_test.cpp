@@ -9,22 +9,15 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "fakes/host_files.h"
 #include "fakes/test_directory.h"
 #include "platform/log_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 TEST(LogFileTest, AppendsToANewOrAnExistingFile) {
   TestDirectory directory("log");
@@ -35,7 +28,7 @@ TEST(LogFileTest, AppendsToANewOrAnExistingFile) {
     ASSERT_TRUE(log) << why;
     EXPECT_TRUE(log->Append(line));
   }
-  EXPECT_EQ(Contents(path), "one\ntwo\n");
+  EXPECT_EQ(ReadHostFile(path), "one\ntwo\n");
 }
 
 // The file size limit that stands in for a full disk.
@@ -105,7 +98,7 @@ TEST(LogFileTest, RefusesWhatIsNotARegularFileWithoutWaitingOrWriting) {
     EXPECT_EQ(why, c.why) << c.name;
   }
   ::close(reader);
-  EXPECT_EQ(Contents(top / "passwd"), "root:x:0:0\n");
+  EXPECT_EQ(ReadHostFile(top / "passwd"), "root:x:0:0\n");
   EXPECT_FALSE(fs::exists(top / "missing"));
 }
 

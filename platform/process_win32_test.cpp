@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "fakes/host_files.h"
 #include "fakes/test_directory.h"
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -29,12 +29,7 @@ class Win32ProcessTest : public ::testing::Test {
                                   BuildCommandTail("cd /d " + dir_.Path().string() + "&&" + text),
                                   environment, &exit_status_);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_.Path() / name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string Read(const std::string& name) const { return ReadHostFile(dir_.Path() / name); }
 
   TestDirectory dir_{"win32_process"};
   std::string cmd_;

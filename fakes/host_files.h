@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+/// Files by their paths, with their bytes.
+using Files = std::map<std::string, std::string>;
+
+/// The bytes of the host file `path`; empty when there is none or it cannot
+/// be read.
+inline std::string ReadHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+/// Every plain file under the host directory `top`, by its path there, with
+/// its bytes.
+inline Files SnapshotHostTree(const std::filesystem::path& top) {
+  Files files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    if (entry.is_regular_file()) {
+      files[std::filesystem::relative(entry.path(), top).string()] = ReadHostFile(entry.path());
+    }
+  }
+  return files;
+}
