@@ -525,7 +525,8 @@ class BrimcmdLinkTest : public BrimcmdTest {
     const std::string gate_out = Host("io/GATE.OUT");
     EXPECT_EQ(::mkfifo(gate_in.c_str(), 0600), 0);
     EXPECT_EQ(::mkfifo(gate_out.c_str(), 0600), 0);
-    pid_t pid = Spawn({BRIMCMD_PATH, "/C", "ECHO gate <C:\\IO\\GATE.IN >C:\\IO\\GATE.OUT | " + line});
+    pid_t pid =
+        Spawn({BRIMCMD_PATH, "/C", "ECHO gate <C:\\IO\\GATE.IN >C:\\IO\\GATE.OUT | " + line});
     // Opening for writing without waiting succeeds only once a reader waits.
     int opened = -1;
     for (int tries = 0; pid > 0 && opened < 0 && tries < 1000; ++tries) {
@@ -616,9 +617,8 @@ TEST_F(BrimcmdLinkTest, ALinkSwappedInAfterTheLookupLeadsNowhere) {
     SCOPED_TRACE(c.line);
     Fresh();
     std::map<std::string, std::string> before = Outside();
-    Outcome outcome = LineSwappedAfterLookup(c.line, [&] {
-      c.file_swapped ? SwapFile() : SwapDirectory();
-    });
+    Outcome outcome =
+        LineSwappedAfterLookup(c.line, [&] { c.file_swapped ? SwapFile() : SwapDirectory(); });
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(outcome.err.starts_with(c.told)) << outcome.err;
     EXPECT_EQ(outcome.out, "");

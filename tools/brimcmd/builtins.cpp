@@ -116,8 +116,9 @@ BuiltinPlan ChangeDirectory(const Command& command, Names& names) {
     return Refused(Refusal("Invalid directory", name));
   }
   return Acts({host.path}, [name, host](Session& /*session*/, int /*out*/) {
-    return Enter(host.root, host.path) ? Outcome{}
-                                       : Outcome::Failed(Refusal("Invalid directory", name, host.path));
+    return Enter(host.root, host.path)
+               ? Outcome{}
+               : Outcome::Failed(Refusal("Invalid directory", name, host.path));
   });
 }
 
