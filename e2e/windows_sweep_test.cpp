@@ -373,6 +373,15 @@ std::string Utf16(const std::string& text) {
   return wide;
 }
 
+// The template directory N:\My Node, written on line 1 as `line1`.
+std::function<void(const fs::path&)> TemplateWithABlank(const std::string& line1) {
+  return [line1](const fs::path& node) {
+    fs::create_directories(node / "my node");
+    WriteBytes(node / "my node" / "bswp.dat", "spaced");
+    WriteBytes(node / "bswp.cfg", line1 + kConfigTail);
+  };
+}
+
 // `text` as a field of the sweep's log shows it: these texts hold no other
 // character that the log escapes.
 std::string Logged(const std::string& text) {
@@ -524,21 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
             .cleaned = {},
             .reset = {}},
         NodeCase{.name = "TemplateDirectoryWithABlank",
-                 .setup =
-                     [](const fs::path& node) {
-                       fs::create_directories(node / "my node");
-                       WriteBytes(node / "my node" / "bswp.dat", "spaced");
-                       WriteBytes(node / "bswp.cfg", "N:\\My Node" + std::string(kConfigTail));
-                     },
+                 .setup = TemplateWithABlank("N:\\My Node"),
                  .templates = "my node",
                  .source = "\"N:\\My Node\\BSWP.DAT\""},
         NodeCase{.name = "QuotedTemplateDirectoryWithABlank",
-                 .setup =
-                     [](const fs::path& node) {
-                       fs::create_directories(node / "my node");
-                       WriteBytes(node / "my node" / "bswp.dat", "spaced");
-                       WriteBytes(node / "bswp.cfg", "\"N:\\My Node\"" + std::string(kConfigTail));
-                     },
+                 .setup = TemplateWithABlank("\"N:\\My Node\""),
                  .templates = "my node",
                  .source = "\"N:\\My Node\\BSWP.DAT\""},
         // + makes COPY join files; cmd.exe splits arguments at a comma,

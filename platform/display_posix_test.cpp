@@ -100,30 +100,21 @@ TEST(TerminalDisplayTest, ASlowTerminalGetsTheLatestScreenWithoutHoldingUpdatesU
 
 // A terminal that takes nothing more keeps a writer with patience waiting no
 // longer than that: the signal handlers' hand-back must not hold a signal up.
+// A pipe stands in for the terminal, as a pty takes bytes in behind the
+// writer's back.
 TEST(TerminalDisplayTest, APatientWriteGivesUpOnATerminalThatTakesNothing) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(slave, 0);
-  // Fill the pty: nobody reads the master.
-  std::string block(4096, 'x');
-  while (write(slave, block.data(), block.size()) > 0) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+  while (write(ends[1], "x", 1) == 1) {
   }
   ASSERT_EQ(errno, EAGAIN);
-  EXPECT_FALSE(WriteToTerminal(slave, "\x1b[?25h", 10));
+  EXPECT_FALSE(WriteToTerminal(ends[1], "\x1b[?25h", 10));
   // Once the terminal reads again, the same write goes through.
-  char drained[65536];
-  while (read(master, drained, sizeof drained) > 0) {
-    pollfd more{master, POLLIN, 0};
-    if (poll(&more, 1, 10) != 1) {
-      break;
-    }
-  }
-  EXPECT_TRUE(WriteToTerminal(slave, "\x1b[?25h", 1000));
-  close(slave);
-  close(master);
+  char drained[4096];
+  ASSERT_GT(read(ends[0], drained, sizeof drained), 0);
+  EXPECT_TRUE(WriteToTerminal(ends[1], "\x1b[?25h", 1000));
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace
