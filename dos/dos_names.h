@@ -104,7 +104,9 @@ struct CaseChoice {
 /// - A host link on the way is followed only when it leads into a drive's
 ///   directory (or the current directory, where no drive holds that), and
 ///   the path goes on from where it led; a link that leads elsewhere, or
-///   nowhere, is taken as missing.
+///   nowhere, is taken as missing. As the last component it gives file not
+///   found, even where a missing one would be no failure: it cannot be
+///   created, for the link holds its name.
 /// - A component on the way that is missing or no directory gives path not
 ///   found; a missing last component gives file not found.
 /// - With `choices`, each component found that other entries of its

@@ -21,6 +21,7 @@
 #include "e2e/private_dev.h"
 #include "fakes/host_files.h"
 #include "fakes/test_directory.h"
+#include "platform/descriptors_posix.h"
 #include "platform/spawn_posix.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +93,12 @@ class BrimcmdTest : public ::testing::Test {
   // standard output closed when `close_stdout_` is set.
   Outcome Start(std::vector<std::string> arguments, const std::string& input = "",
                 const std::string& cwd = ".") {
+    return Finish(Spawn(std::move(arguments), input, cwd));
+  }
+
+  // Starts what Start runs, without waiting for it; its process id, or -1.
+  pid_t Spawn(std::vector<std::string> arguments, const std::string& input = "",
+              const std::string& cwd = ".") {
     Write("io/in", input);
     std::vector<std::string> entries = {"DOS_DRIVE_C=" + root_.string(), "PATH=/usr/bin:/bin",
                                         "BRIM_MARK=passed on"};
@@ -111,20 +118,30 @@ class BrimcmdTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, Host("io/err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, Host(cwd).c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+      pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // Waits for what Spawn started, and takes its outputs.
+  Outcome Finish(pid_t pid) {
     Outcome outcome;
-    if (posix_spawn(&outcome.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    outcome.pid = pid;
+    if (pid > 0) {
       // A run that would wait for ever is ended, and shows as SIGKILL.
       int status = 0;
-      for (int waited = 0; waitpid(outcome.pid, &status, WNOHANG) == 0; ++waited) {
+      for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
         if (waited == 1000) {
-          ::kill(outcome.pid, SIGKILL);
+          ::kill(pid, SIGKILL);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
-    posix_spawn_file_actions_destroy(&actions);
     outcome.out = Read("io/out");
     outcome.err = Read("io/err");
     return outcome;
@@ -435,6 +452,154 @@ TEST_F(BrimcmdTest, RedirectionsWhereverTheyStand) {
   Outcome missing = Line("sort < none.txt");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "File not found - none.txt\n");
+}
+
+// Beside the node, a directory outside every drive, which holds a file
+// SECRET, and links into it from drive C:.
+class BrimcmdLinkTest : public BrimcmdTest {
+ protected:
+  void SetUp() override {
+    BrimcmdTest::SetUp();
+    Fresh();
+  }
+
+  // The drive's io/ as a case finds it: a file SECRET, and a directory D
+  // holding another.
+  void Fresh() {
+    fs::remove_all(root_ / "io");
+    fs::create_directories(root_ / "io" / "D");
+    Write("io/D/SECRET", "inside\n");
+    Write("io/SECRET", "inside\n");
+    fs::remove_all(outside_);
+    fs::create_directories(outside_);
+    std::ofstream(outside_ / "SECRET", std::ios::binary) << "outside the drive\n";
+  }
+
+  // Every entry below the outside directory: what it is, and a file's bytes
+  // or where a link leads.
+  Files Outside() const { return SnapshotHostEntries(outside_); }
+
+  // The drive's directory io/D, or its file io/SECRET, swapped for a link
+  // to what stands outside in its place.
+  void SwapDirectory() const {
+    fs::rename(root_ / "io" / "D", root_ / "io" / "D.old");
+    fs::create_directory_symlink(outside_, root_ / "io" / "D");
+  }
+  void SwapFile() const {
+    fs::remove(root_ / "io" / "SECRET");
+    fs::create_symlink(outside_ / "SECRET", root_ / "io" / "SECRET");
+  }
+
+  // Runs `line` held between its planning and its carrying out, and has
+  // `swap` change the drive there: the line is the last command of a pipe
+  // whose first opens two FIFOs of the drive, IO\GATE.IN to read, which
+  // opens once the line is planned, and then IO\GATE.OUT to write, which
+  // waits for the reader that comes only once `swap` is done. Every wait is
+  // bounded.
+  Outcome LineSwappedAfterLookup(const std::string& line, const std::function<void()>& swap) {
+    const std::string gate_in = Host("io/GATE.IN");
+    const std::string gate_out = Host("io/GATE.OUT");
+    EXPECT_EQ(::mkfifo(gate_in.c_str(), 0600), 0);
+    EXPECT_EQ(::mkfifo(gate_out.c_str(), 0600), 0);
+    pid_t pid =
+        Spawn({BRIMCMD_PATH, "/C", "ECHO gate <C:\\IO\\GATE.IN >C:\\IO\\GATE.OUT | " + line});
+    // Opening for writing without waiting succeeds only once a reader waits.
+    int opened = -1;
+    for (int tries = 0; pid > 0 && opened < 0 && tries < 1000; ++tries) {
+      opened = ::open(gate_in.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (opened < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    Descriptor planned(opened);
+    EXPECT_GE(planned.Get(), 0) << "the line was never planned";
+    swap();
+    Descriptor reader(::open(gate_out.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    EXPECT_GE(reader.Get(), 0);
+    return Finish(pid);
+  }
+
+  TestDirectory outside_dir_{"brimcmd_outside"};
+  const fs::path outside_ = outside_dir_.Path();
+};
+
+// A link that leads off the drives is as good as missing, for what is read,
+// removed and written alike; one into the drives is followed.
+TEST_F(BrimcmdLinkTest, NoCommandReachesThroughALinkOffTheDrives) {
+  const fs::path link = root_ / "io" / "LINK";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string line;
+    std::string message;  // empty: carried out
+  } cases[] = {
+      {"written through a link to a file outside",
+       [&] { fs::create_symlink(outside_ / "SECRET", link); }, "echo x >C:\\IO\\LINK",
+       "File not found - C:\\IO\\LINK\n"},
+      {"appended through a link to a file outside",
+       [&] { fs::create_symlink(outside_ / "SECRET", link); }, "echo x >>C:\\IO\\LINK",
+       "File not found - C:\\IO\\LINK\n"},
+      {"written through a dangling link outside",
+       [&] { fs::create_symlink(outside_ / "NEW", link); }, "echo x >C:\\IO\\LINK",
+       "File not found - C:\\IO\\LINK\n"},
+      {"written through a link to a directory outside",
+       [&] { fs::create_directory_symlink(outside_, link); }, "echo x >C:\\IO\\LINK\\NEW",
+       "Path not found - C:\\IO\\LINK\\NEW\n"},
+      {"typed through a link to a file outside",
+       [&] { fs::create_symlink(outside_ / "SECRET", link); }, "TYPE C:\\IO\\LINK",
+       "File not found - C:\\IO\\LINK\n"},
+      {"read through a link to a file outside",
+       [&] { fs::create_symlink(outside_ / "SECRET", link); }, "sort <C:\\IO\\LINK",
+       "File not found - C:\\IO\\LINK\n"},
+      {"deleted through a link to a directory outside",
+       [&] { fs::create_directory_symlink(outside_, link); }, "DEL C:\\IO\\LINK\\SECRET",
+       "Path not found - C:\\IO\\LINK\\SECRET\n"},
+      {"written through a link into the drive",
+       [&] { fs::create_symlink(root_ / "io" / "SECRET", link); }, "echo x >C:\\IO\\LINK", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    c.plant();
+    Files before = Outside();
+    Outcome outcome = Line(c.line);
+    EXPECT_EQ(outcome.status, c.message.empty() ? 0 : 1);
+    EXPECT_EQ(outcome.err, c.message);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(Outside(), before);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(Read("io/SECRET"), c.message.empty() ? "x \n" : "inside\n");
+  }
+}
+
+// A link swapped in after the lookup, for a directory on the way or for the
+// file itself, leads nowhere: each command fails, telling why, and nothing
+// outside is read, written or removed.
+TEST_F(BrimcmdLinkTest, ALinkSwappedInAfterTheLookupLeadsNowhere) {
+  struct Case {
+    std::string line;
+    bool file_swapped;  // else the directory on the way
+    std::string told;   // how standard error starts
+  } cases[] = {
+      {"TYPE C:\\IO\\D\\SECRET", false, "Cannot read C:\\IO\\D\\SECRET: "},
+      {"TYPE C:\\IO\\SECRET", true, "Cannot read C:\\IO\\SECRET: "},
+      {"sort <C:\\IO\\D\\SECRET", false, "Cannot open C:\\IO\\D\\SECRET: "},
+      {"DEL C:\\IO\\D\\SECRET", false, "Cannot delete C:\\IO\\D\\SECRET: "},
+      {"echo x >C:\\IO\\D\\SECRET", false, "Cannot open C:\\IO\\D\\SECRET: "},
+      {"echo x >>C:\\IO\\SECRET", true, "Cannot open C:\\IO\\SECRET: "},
+      {"CD C:\\IO\\D", false, "Invalid directory - C:\\IO\\D\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Fresh();
+    Files before = Outside();
+    Outcome outcome =
+        LineSwappedAfterLookup(c.line, [&] { c.file_swapped ? SwapFile() : SwapDirectory(); });
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.err.starts_with(c.told)) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(Outside(), before);
+  }
 }
 
 TEST_F(BrimcmdTest, APipeFeedsOneCommandIntoTheNext) {

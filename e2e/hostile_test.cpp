@@ -92,19 +92,7 @@ class HostileTest : public NodeTest {
 
   // Every entry below the node's directory `relative`, by its path there:
   // what it is, and a file's bytes or where a link leads.
-  Files Entries(std::string_view relative) const {
-    Files entries;
-    for (const auto& entry : fs::recursive_directory_iterator(Host(relative))) {
-      std::string name = fs::relative(entry.path(), Host(relative)).string();
-      fs::file_status status = entry.symlink_status();
-      entries[name] = fs::is_symlink(status)     ? "link to " + fs::read_symlink(entry).string()
-                      : fs::is_directory(status) ? "directory"
-                      : fs::is_regular_file(status)
-                          ? "file: " + Read(fs::relative(entry.path(), node_).string())
-                          : "other";
-    }
-    return entries;
-  }
+  Files Entries(std::string_view relative) const { return SnapshotHostEntries(Host(relative)); }
 
   // Checks that nothing below outside/ changed since `before`, and that no
   // program of ours is left running.

@@ -29,3 +29,22 @@ inline Files SnapshotHostTree(const std::filesystem::path& top) {
   }
   return files;
 }
+
+/// Every entry under the host directory `top`, links not followed, by its
+/// path there: "directory", "link to <target>", "file: <bytes>" or "other".
+inline Files SnapshotHostEntries(const std::filesystem::path& top) {
+  Files entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    std::filesystem::file_status status = entry.symlink_status();
+    std::string what = "other";
+    if (std::filesystem::is_symlink(status)) {
+      what = "link to " + std::filesystem::read_symlink(entry).string();
+    } else if (std::filesystem::is_directory(status)) {
+      what = "directory";
+    } else if (std::filesystem::is_regular_file(status)) {
+      what = "file: " + ReadHostFile(entry.path());
+    }
+    entries[std::filesystem::relative(entry.path(), top).string()] = what;
+  }
+  return entries;
+}

@@ -384,3 +384,12 @@ Replacement ReplaceFileBeneath(const std::string& root, const std::string& targe
   auto [directory, leaf] = Split(target);
   return ReplaceOpened(OpenBeneath(root, directory, O_PATH | O_DIRECTORY), leaf, fill);
 }
+
+int RemoveFileBeneath(const std::string& root, const std::string& target) {
+  auto [directory, leaf] = Split(target);
+  Descriptor held(OpenBeneath(root, directory, O_PATH | O_DIRECTORY));
+  if (held.Get() < 0 || ::unlinkat(held.Get(), leaf.c_str(), 0) != 0) {
+    return errno;
+  }
+  return 0;
+}

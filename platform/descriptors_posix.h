@@ -96,3 +96,11 @@ Replacement ReplaceFile(const std::string& target, const std::function<int(int f
 /// lookup can carry the replacement out of `root`.
 Replacement ReplaceFileBeneath(const std::string& root, const std::string& target,
                                const std::function<int(int fd)>& fill);
+
+/// Removes the host file `target`, at or below the directory `root` (both as
+/// for ReplaceFileBeneath): the entry is removed from its directory, opened
+/// beneath `root` (see OpenBeneath), so that no link put on the way since
+/// the lookup can carry the removal out of `root`. A link at `target` is
+/// removed itself, never what it leads to. Gives 0, or the errno of the step
+/// that failed (EISDIR for a directory).
+int RemoveFileBeneath(const std::string& root, const std::string& target);

@@ -267,8 +267,7 @@ HostName Resolve(std::string_view name, const Environment& environment, Last las
       // is as good as missing.
       std::optional<std::string> target = WithoutLinks(path);
       if (!target || DeepestRootOf(*target, roots) == nullptr) {
-        return Failure(is_last && last == Last::kExisting ? DosCode::kFileNotFound
-                                                          : DosCode::kPathNotFound);
+        return Failure(is_last ? DosCode::kFileNotFound : DosCode::kPathNotFound);
       }
       path = std::move(*target);
       kind = KindOf(path);

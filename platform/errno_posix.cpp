@@ -5,6 +5,7 @@
 CallResult CallResultFromErrno(int err) {
   switch (err) {
     case ENOENT:
+    case ELOOP:
       return CallResult::System(DosCode::kFileNotFound);
     case ENOTDIR:
       return CallResult::System(DosCode::kPathNotFound);

@@ -5,6 +5,9 @@
 /// The DOS-style outcome of a POSIX call that failed with `err`:
 /// - ENOENT gives code 2 (file not found); a missing directory on the way is
 ///   told apart by the name lookup, which gives 3 itself;
+/// - ELOOP, a link met where a file is opened beneath its drive (see
+///   OpenBeneath), one swapped in since the lookup, gives 2 as well, as the
+///   lookup does for a link that leads off the drives;
 /// - ENOTDIR gives 3 (path not found);
 /// - EACCES, EPERM and EISDIR give 5 (access denied);
 /// - EMFILE and ENFILE give 4 (too many open files); ENOMEM gives 8;

@@ -14,6 +14,7 @@
 
 #include "dos/ascii_case.h"
 #include "platform/descriptors_posix.h"
+#include "platform/open_beneath_posix.h"
 #include "tools/brimcmd/copy.h"
 
 namespace {
@@ -39,7 +40,7 @@ BuiltinPlan SyntaxError() {
 }
 
 // The host file a command's one name leads to, or the plan of its refusal.
-std::variant<std::string, BuiltinPlan> OneFile(const Command& command, Names& names) {
+std::variant<HostName, BuiltinPlan> OneFile(const Command& command, Names& names) {
   if (command.words.size() != 2) {
     return SyntaxError();
   }
@@ -48,7 +49,7 @@ std::variant<std::string, BuiltinPlan> OneFile(const Command& command, Names& na
   if (!host.status.Succeeded()) {
     return Refused(Refusal(LookupFailure(host.status), name));
   }
-  return host.path;
+  return host;
 }
 
 BuiltinPlan Copy(const Command& command, Names& names) {
@@ -91,6 +92,13 @@ BuiltinPlan Exit(const Command& command, Names& /*names*/) {
   });
 }
 
+// Makes the directory `path` current, entered beneath `root` (see HostName)
+// so that a link put on the way since the lookup cannot lead out of the drive.
+bool Enter(const std::string& root, const std::string& path) {
+  Descriptor directory(OpenBeneath(root, path, O_PATH | O_DIRECTORY));
+  return directory.Get() >= 0 && ::fchdir(directory.Get()) == 0;
+}
+
 BuiltinPlan ChangeDirectory(const Command& command, Names& names) {
   if (command.words.size() == 1) {
     return Acts({}, [](Session& /*session*/, int out) {
@@ -107,9 +115,10 @@ BuiltinPlan ChangeDirectory(const Command& command, Names& names) {
   if (!host.status.Succeeded()) {
     return Refused(Refusal("Invalid directory", name));
   }
-  return Acts({host.path}, [name, path = host.path](Session& /*session*/, int /*out*/) {
-    return ::chdir(path.c_str()) == 0 ? Outcome{}
-                                      : Outcome::Failed(Refusal("Invalid directory", name, path));
+  return Acts({host.path}, [name, host](Session& /*session*/, int /*out*/) {
+    return Enter(host.root, host.path)
+               ? Outcome{}
+               : Outcome::Failed(Refusal("Invalid directory", name, host.path));
   });
 }
 
@@ -123,15 +132,16 @@ BuiltinPlan ChangeDrive(const Command& command, Names& names) {
   if (!root.status.Succeeded()) {
     return Refused(Refusal("Invalid drive"));
   }
-  return Acts({root.path}, [path = root.path](Session& /*session*/, int /*out*/) {
+  return Acts({root.path}, [root](Session& /*session*/, int /*out*/) {
     std::error_code error;
     std::filesystem::path current = std::filesystem::current_path(error);
-    std::filesystem::path top = std::filesystem::canonical(path, error);
+    std::filesystem::path top = std::filesystem::canonical(root.path, error);
     if (!error &&
         std::mismatch(top.begin(), top.end(), current.begin(), current.end()).first == top.end()) {
       return Outcome{};
     }
-    return ::chdir(path.c_str()) == 0 ? Outcome{} : Outcome::Failed(Refusal("Invalid drive", path));
+    return Enter(root.root, root.path) ? Outcome{}
+                                       : Outcome::Failed(Refusal("Invalid drive", root.path));
   });
 }
 
@@ -144,15 +154,14 @@ BuiltinPlan Delete(const Command& command, Names& names) {
     return std::move(*refused);
   }
   const std::string& name = command.words[1];
-  const std::string& path = std::get<std::string>(file);
+  const HostName& host = std::get<HostName>(file);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return Refused(Refusal("Cannot delete a directory", name, path), {path});
+  if (::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return Refused(Refusal("Cannot delete a directory", name, host.path), {host.path});
   }
-  return Acts({path}, [name, path](Session& /*session*/, int /*out*/) {
-    return ::unlink(path.c_str()) == 0
-               ? Outcome{}
-               : Outcome::Failed(HostError("Cannot delete", name, path, errno));
+  return Acts({host.path}, [name, host](Session& /*session*/, int /*out*/) {
+    int err = RemoveFileBeneath(host.root, host.path);
+    return err == 0 ? Outcome{} : Outcome::Failed(HostError("Cannot delete", name, host.path, err));
   });
 }
 
@@ -162,17 +171,19 @@ BuiltinPlan Type(const Command& command, Names& names) {
     return std::move(*refused);
   }
   const std::string& name = command.words[1];
-  const std::string& path = std::get<std::string>(file);
-  return Acts({path}, [name, path](Session& /*session*/, int out) {
-    Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const HostName& host = std::get<HostName>(file);
+  return Acts({host.path}, [name, host](Session& /*session*/, int out) {
+    // Opened beneath the drive's directory, so that a link put on the way
+    // since the lookup cannot lead the read out of the drive.
+    Descriptor in(OpenBeneath(host.root, host.path, O_RDONLY));
     if (in.Get() < 0) {
-      return Outcome::Failed(HostError("Cannot read", name, path, errno));
+      return Outcome::Failed(HostError("Cannot read", name, host.path, errno));
     }
     bool reading = false;
     int err = Transfer(in.Get(), out, &reading);
     // Output that cannot be written, a pipe whose reader has gone, is
     // no failure of the file.
-    return err != 0 && reading ? Outcome::Failed(HostError("Cannot read", name, path, err))
+    return err != 0 && reading ? Outcome::Failed(HostError("Cannot read", name, host.path, err))
                                : Outcome{};
   });
 }

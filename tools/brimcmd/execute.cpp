@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/descriptors_posix.h"
+#include "platform/open_beneath_posix.h"
 #include "platform/spawn_posix.h"
 #include "tools/brimcmd/plan.h"
 #include "tools/brimcmd/report.h"
@@ -31,13 +32,15 @@ class Streams {
   Streams& operator=(const Streams&) = delete;
 
   // Opens the step's redirections in place of the given descriptors; why,
-  // when one cannot be opened.
+  // when one cannot be opened. Each is opened beneath its drive's directory,
+  // its last component included, so that a link put on the way since the
+  // lookup cannot carry a read or a write out of the drive.
   std::optional<Failure> Redirect(const Step& step) {
     for (const Redirection& redirection : step.redirections) {
       bool input = redirection.op == "<";
       int flags =
           input ? O_RDONLY : O_WRONLY | O_CREAT | (redirection.op == ">>" ? O_APPEND : O_TRUNC);
-      int opened = ::open(redirection.host.c_str(), flags | O_CLOEXEC, 0666);
+      int opened = OpenBeneath(redirection.root, redirection.host, flags, 0666);
       if (opened < 0) {
         return HostError("Cannot open", redirection.name, redirection.host, errno);
       }

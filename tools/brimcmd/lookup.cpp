@@ -16,7 +16,7 @@ bool IsProgram(const std::string& path) {
 
 std::vector<std::string> SearchDirectories(const Environment& environment) {
   std::vector<std::string> directories{"."};
-  std::string_view path = EnvironmentValue(environment, "PATH").value_or("");
+  std::string_view path = EnvironmentValueOrEmpty(environment, "PATH");
   while (!path.empty()) {
     std::size_t end = path.find(':');
     std::string_view directory = path.substr(0, end);

@@ -2,18 +2,33 @@
 
 #include "tools/brimcmd/lookup.h"
 
+namespace {
+
+HostName NullDevice() {
+  return {CallResult::Ok(), "/dev/null", "/dev"};
+}
+
+}  // namespace
+
 HostName Names::File(std::string_view name) {
   if (IsNullDevice(name)) {
-    return {CallResult::Ok(), "/dev/null", "/dev"};
+    return NullDevice();
   }
   return ResolveDosName(name, environment_, notes_);
 }
 
 HostName Names::NewFile(std::string_view name) {
   if (IsNullDevice(name)) {
-    return {CallResult::Ok(), "/dev/null", "/dev"};
+    return NullDevice();
   }
   return ResolveDosNameToCreate(name, environment_, notes_);
+}
+
+HostName Names::ForWriting(std::string_view name) {
+  if (IsNullDevice(name)) {
+    return NullDevice();
+  }
+  return ResolveDosNameForProgram(name, environment_, notes_);
 }
 
 HostName Names::NewFileIn(std::string_view directory, std::string_view leaf) {
@@ -33,10 +48,7 @@ std::optional<std::string> Names::Program(std::string_view word) {
 
 std::string Names::Argument(std::string_view argument) {
   if (IsDosPath(argument)) {
-    HostName host = IsNullDevice(argument)
-                        ? File(argument)
-                        : ResolveDosNameForProgram(argument, environment_, notes_);
-    if (host.status.Succeeded()) {
+    if (HostName host = ForWriting(argument); host.status.Succeeded()) {
       return host.path;
     }
   }

@@ -29,6 +29,12 @@ class Names {
   /// keeps its name as written.
   HostName NewFile(std::string_view name);
 
+  /// As File, for a file that may be created by opening it for writing, as a
+  /// redirection or a program opens it: a missing last component keeps its
+  /// name as written, and a link there is followed, into the drives only
+  /// (see ResolveDosNameForProgram).
+  HostName ForWriting(std::string_view name);
+
   /// As NewFile, for the entry named `leaf` (a host name) of the directory
   /// that the DOS name `directory` names.
   HostName NewFileIn(std::string_view directory, std::string_view leaf);
@@ -38,9 +44,8 @@ class Names {
   std::optional<std::string> Program(std::string_view word);
 
   /// An argument for a host program: a DOS path (see IsDosPath) becomes its
-  /// host path, found by ResolveDosNameForProgram (links followed, into the
-  /// drives only); every other argument, and a DOS path whose directory
-  /// cannot be found, stays as it is.
+  /// host path, found by ForWriting; every other argument, and a DOS path
+  /// that cannot be found, stays as it is.
   std::string Argument(std::string_view argument);
 
   /// The case choices of the lookups made so far, when they are noted.

@@ -7,12 +7,12 @@ namespace {
 // Finds one redirection; false, with the step's failure set, when its file
 // cannot be found.
 bool Redirect(std::string_view op, const std::string& name, Names& names, Step& step) {
-  HostName host = op == "<" ? names.File(name) : names.NewFile(name);
+  HostName host = op == "<" ? names.File(name) : names.ForWriting(name);
   if (!host.status.Succeeded()) {
     step.failure = Refusal(LookupFailure(host.status), name);
     return false;
   }
-  step.redirections.push_back({std::string(op), name, host.path});
+  step.redirections.push_back({std::string(op), name, host.path, host.root});
   return true;
 }
 

@@ -16,8 +16,9 @@ struct Redirection {
   std::string op;
   /// The file's name as written.
   std::string name;
-  /// Its host path.
+  /// Its host path, and the directory it is opened beneath (see HostName).
   std::string host;
+  std::string root;
 };
 
 /// One command of a plan: what is to run, with every name found.
@@ -54,7 +55,8 @@ struct Plan {
 };
 
 /// Finds every name of a line taken apart: for each command its
-/// redirections, then its built-in (see FindBuiltin) or its program (see
+/// redirections ("<" as Names::File finds a file, ">" and ">>" as
+/// Names::ForWriting does), then its built-in (see FindBuiltin) or its program (see
 /// FindProgram), with the host paths of its arguments (see Names::Argument).
 /// A name that cannot be found makes that command's failure ("Bad command or
 /// file name - <word>" for a command word that names nothing) and ends its

@@ -42,7 +42,7 @@ TEST(ReportTest, LogLines) {
        "Copy C:\\NODE\\BSWP.DAT C:\\MSGS\\TECH\\Lastread >nul",
        {{},
         {Builtin("Copy", {"/srv/node/bswp.dat", "/srv/node/msgs/tech/Lastread"},
-                 {{">", "nul", "/dev/null"}})},
+                 {{">", "nul", "/dev/null", "/dev"}})},
         {}},
        "exit 0",
        "Copy C:\\\\NODE\\\\BSWP.DAT C:\\\\MSGS\\\\TECH\\\\Lastread >nul\t"
@@ -51,7 +51,7 @@ TEST(ReportTest, LogLines) {
        "LIST \"a b\" | SORT >>C:\\OUT",
        {{},
         {Program("/usr/bin/list", {"LIST", "a b", ""}),
-         Program("/usr/bin/sort", {"SORT"}, {{">>", "C:\\OUT", "/srv/out file"}})},
+         Program("/usr/bin/sort", {"SORT"}, {{">>", "C:\\OUT", "/srv/out file", "/srv"}})},
         {}},
        "exit 3",
        "LIST \"a b\" | SORT >>C:\\\\OUT\t"
@@ -66,7 +66,7 @@ TEST(ReportTest, LogLines) {
        "[case: /m/tech/Lastread over LASTREAD, lastread]\tdry run"},
       {"empty and not found",
        " >nul | PURGE\tX\r",
-       {{}, {Builtin("", {}, {{">", "nul", "/dev/null"}}), not_found}, {}},
+       {{}, {Builtin("", {}, {{">", "nul", "/dev/null", "/dev"}}), not_found}, {}},
        "exit 1: Bad command or file name - PURGE",
        " >nul | PURGE\\tX\\r\t(empty) >/dev/null | PURGE\texit 1: Bad command or file name - "
        "PURGE"},
