@@ -65,6 +65,7 @@ std::string ResetSource(const std::string& template_dir) {
 
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services) {
   int no_directory = 0;
+  int not_rooted = 0;
   for (int slot = 3; slot <= areas.AreaCount(); ++slot) {
     const std::string path(areas.Area(slot));
     // Paths go into command lines unquoted; one that could change what a
@@ -73,6 +74,7 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
     if (!StartsAtDriveRoot(path) || !IsSafeAreaPath(path)) {
       services.log.Skip(path, StartsAtDriveRoot(path) ? "unsafe path" : "not from a drive's root");
       ++services.tally.skipped;
+      not_rooted += StartsAtDriveRoot(path) ? 0 : 1;
       continue;
     }
     if (std::optional<Absence> absence = Probe(path, services)) {
@@ -104,12 +106,21 @@ void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServi
     services.console.TellUnseen(line);
     services.log.Skip(std::to_string(areas.PastTableCount()) + " areas", "past the table");
   }
+  std::string line;
   if (areas.AreaCount() >= 3 && no_directory == areas.AreaCount() - 2) {
     // Most often a drive that is not set or points elsewhere.
-    std::string line =
+    line =
         "AREAS.BBS names areas from the third on, but not one of their directories exists "
         "(areas: " +
         std::to_string(no_directory) + "; " + DrivesText(services.drives) + ")";
+  } else if (areas.AreaCount() >= 3 && not_rooted == areas.AreaCount() - 2) {
+    // Most often a tosser's own list of host paths, not turned into DOS paths.
+    line =
+        "AREAS.BBS names areas from the third on, but not one of them starts at a drive's "
+        "root, as C:\\ does (areas: " +
+        std::to_string(not_rooted) + ")";
+  }
+  if (!line.empty()) {
     services.console.TellUnseen(line);
     services.log.Note(line);
   }

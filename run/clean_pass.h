@@ -44,7 +44,8 @@ std::string DrivesText(const std::vector<std::string>& drives);
 /// why, as it does for a Lastread not reset. Afterwards, when AREAS.BBS held
 /// more areas than the table, one line says how many were not swept, and an
 /// operator who cannot see the screen is told the same. When there were
-/// areas from the third on and not one of their directories exists, that
-/// operator is told so, with the drives. Every area is counted in the tally.
+/// areas from the third on and not one of their directories exists, or not
+/// one of them starts at a drive's root, that operator is told so, with the
+/// drives in the first case. Every area is counted in the tally.
 /// A failure of the command runner is not trapped.
 void CleanAreas(const RunConfig& config, const AreaList& areas, const SweepServices& services);

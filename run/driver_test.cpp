@@ -646,6 +646,22 @@ TEST_F(SweepTest, AnOperatorWithoutTheScreenHearsWhenNoAreaDirectoryExists) {
   EXPECT_EQ(display_.unseen, std::vector<std::string>{});
 }
 
+TEST_F(SweepTest, AnOperatorWithoutTheScreenHearsWhenNoAreaStartsAtADrivesRoot) {
+  Config(kConfig);
+  // A tosser's own list: host paths, each holding a :\ only further on.
+  Areas("C:\\1 X\r\nC:\\2 X\r\n\\srv\\node\\tech X:\\\r\n/srv/node/chat C:\\\r\n");
+  Run();
+  EXPECT_EQ(display_.unseen,
+            std::vector<std::string>{"AREAS.BBS names areas from the third on, but not one of "
+                                     "them starts at a drive's root, as C:\\ does (areas: 2)"});
+  EXPECT_EQ(starter_.calls.size(), 2U);
+  // One area from a drive's root, even a missing one, is enough to stay quiet.
+  Areas("C:\\1 X\r\nC:\\2 X\r\n\\srv\\node\\tech X:\\\r\nC:\\MSGS\\EMPTY X\r\n");
+  display_.unseen.clear();
+  Run();
+  EXPECT_EQ(display_.unseen, std::vector<std::string>{});
+}
+
 TEST_F(SweepTest, AFailedStartUpCheckShowsItsMessageAndDoesNothingElse) {
   struct Case {
     int dos_major;
