@@ -48,6 +48,8 @@ else()
   add_custom_target(compressed_docs ALL DEPENDS ${man_pages} ${changelog})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The pictures of the screen that README.md shows, where its links find them.
+  install(FILES docs/sweep.svg docs/fatal-report.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME brimsweep)
 
