@@ -1,7 +1,5 @@
 #include "dos/dos_names.h"
 
-#include <cctype>
-
 #include "dos/ascii_case.h"
 
 namespace {
@@ -10,8 +8,10 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// ASCII letters alone, whatever the locale: a drive is A to Z.
 bool IsLetter(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+  char upper = AsciiUpper(c);
+  return upper >= 'A' && upper <= 'Z';
 }
 
 bool StartsWithDrive(std::string_view word) {

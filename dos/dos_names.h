@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ struct HostName {
 /// then without regard to ASCII letter case (the first match in byte order
 /// when several names differ only in case).
 enum class NameMatch { kExact, kLowerCase, kAnyCase };
+
+/// The matches in the order they are tried.
+inline constexpr std::array<NameMatch, 3> kMatchOrder = {NameMatch::kExact, NameMatch::kLowerCase,
+                                                         NameMatch::kAnyCase};
 
 /// The host path of the entry of host directory `directory` ("" for the
 /// current one) that `name` names under `match`, or nullopt when none does.

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -14,9 +13,6 @@
 #include "dos/drive_map.h"
 
 namespace {
-
-constexpr std::array<NameMatch, 3> kMatchOrder = {NameMatch::kExact, NameMatch::kLowerCase,
-                                                  NameMatch::kAnyCase};
 
 std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;

@@ -176,7 +176,7 @@ DiskDirectory FindDirectory(std::string_view host_dir) {
     std::string_view component = rest.substr(0, end);
     rest.remove_prefix(std::min(end + 1, rest.size()));
     std::optional<std::string> entry;
-    for (NameMatch match : {NameMatch::kExact, NameMatch::kLowerCase, NameMatch::kAnyCase}) {
+    for (NameMatch match : kMatchOrder) {
       if (!missing && !entry) {
         entry = FindHostEntry(at, component, match);
       }

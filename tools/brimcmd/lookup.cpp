@@ -49,7 +49,7 @@ std::optional<std::string> FindProgram(std::string_view word, const Environment&
   // costly one is tried: a program named in the wrong case costs a stat per
   // directory, and no directory is read unless both cheap ways miss.
   std::vector<std::string> directories = SearchDirectories(environment);
-  for (NameMatch match : {NameMatch::kExact, NameMatch::kLowerCase, NameMatch::kAnyCase}) {
+  for (NameMatch match : kMatchOrder) {
     for (const std::string& directory : directories) {
       std::optional<std::string> found = FindHostEntry(directory, word, match);
       if (found && IsProgram(*found)) {
