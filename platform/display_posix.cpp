@@ -23,6 +23,28 @@
 
 namespace {
 
+// How much of `bytes` the terminal `fd`, which does not block, took: it is
+// waited for at most `patience_ms` (-1: for as long as it takes) each time it
+// is full. nullopt when a write failed otherwise: the terminal has gone.
+// Async-signal-safe.
+std::optional<std::size_t> WriteWhatFits(int fd, std::string_view bytes, int patience_ms) {
+  std::size_t taken = 0;
+  while (taken < bytes.size()) {
+    ssize_t written = write(fd, bytes.data() + taken, bytes.size() - taken);
+    if (written >= 0) {
+      taken += static_cast<std::size_t>(written);
+    } else if (errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (poll(&ready, 1, patience_ms) == 0) {
+        break;
+      }
+    } else if (errno != EINTR) {
+      return std::nullopt;
+    }
+  }
+  return taken;
+}
+
 TerminalHandBack published_terminal = {-1, 1, 1, 0};
 
 // The controlling terminal, which is not standard output: redirecting that
@@ -147,21 +169,11 @@ class TerminalDisplay final : public Display {
   // Writes what the terminal takes of the unsent bytes without waiting, or
   // all of them when `wait`.
   void Send(bool wait) {
-    while (!unsent_.empty()) {
-      ssize_t written = write(fd_, unsent_.data(), unsent_.size());
-      if (written >= 0) {
-        unsent_.erase(0, static_cast<std::size_t>(written));
-      } else if (errno == EAGAIN) {
-        if (!wait) {
-          return;
-        }
-        pollfd ready{fd_, POLLOUT, 0};
-        poll(&ready, 1, -1);
-      } else if (errno != EINTR) {
-        // A terminal that has gone takes nothing more.
-        unsent_.clear();
-        return;
-      }
+    if (std::optional<std::size_t> taken = WriteWhatFits(fd_, unsent_, wait ? -1 : 0)) {
+      unsent_.erase(0, *taken);
+    } else {
+      // A terminal that has gone takes nothing more.
+      unsent_.clear();
     }
   }
 
@@ -208,20 +220,8 @@ std::size_t FormatHandBack(char (&out)[kHandBackSize], int row, int column) {
 }
 
 bool WriteToTerminal(int fd, std::string_view bytes, int patience_ms) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno == EAGAIN) {
-      pollfd ready{fd, POLLOUT, 0};
-      if (poll(&ready, 1, patience_ms) == 0) {
-        return false;
-      }
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
+  std::optional<std::size_t> taken = WriteWhatFits(fd, bytes, patience_ms);
+  return taken && *taken == bytes.size();
 }
 
 std::unique_ptr<Display> OpenPlatformDisplay(const Environment& environment) {
