@@ -81,6 +81,12 @@ std::string LogField(std::string_view text) {
   return out;
 }
 
+std::string LogSeconds(std::chrono::nanoseconds taken) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3fs", std::chrono::duration<double>(taken).count());
+  return text;
+}
+
 std::string LogLine(const std::tm& when, std::initializer_list<std::string_view> fields) {
   char time[32];
   std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &when);

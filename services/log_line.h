@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <initializer_list>
 #include <string>
@@ -15,6 +16,9 @@
 /// byte that is not part of well-formed UTF-8 is \xNN, upper-case hex. Other
 /// text stands, so that UTF-8 names read as they are.
 std::string LogField(std::string_view text);
+
+/// A time taken as a log field shows it: seconds to the millisecond, "N.NNNs".
+std::string LogSeconds(std::chrono::nanoseconds taken);
 
 /// One log line: `when` as "YYYY-MM-DD HH:MM:SS", then each of `fields`
 /// through LogField, all separated by tabs and ended by a line feed.

@@ -1,7 +1,5 @@
 #include "services/sweep_log.h"
 
-#include <cstdio>
-
 #include "platform/log_file.h"
 #include "services/log_line.h"
 
@@ -17,12 +15,6 @@ class FileSink final : public LogSink {
  private:
   LogFile file_;
 };
-
-std::string Seconds(std::chrono::nanoseconds taken) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3fs", std::chrono::duration<double>(taken).count());
-  return text;
-}
 
 }  // namespace
 
@@ -71,7 +63,7 @@ void SweepLog::Command(std::string_view text, std::optional<int> status,
     return;
   }
   std::string outcome = status ? "exit " + std::to_string(*status) : "not started";
-  Write({"brimsweep", "run", text, outcome, Seconds(clock_->Steady() - mark)});
+  Write({"brimsweep", "run", text, outcome, LogSeconds(clock_->Steady() - mark)});
 }
 
 void SweepLog::Skip(std::string_view what, std::string_view why) {
@@ -99,5 +91,5 @@ void SweepLog::End(const SweepTally& tally) {
   Write({"brimsweep", "end", "cleaned " + std::to_string(tally.cleaned),
          "skipped " + std::to_string(tally.skipped),
          "past the table " + std::to_string(tally.past_table),
-         Seconds(clock_->Steady() - started_)});
+         LogSeconds(clock_->Steady() - started_)});
 }

@@ -1,7 +1,5 @@
 #include "tools/brimcmd/report.h"
 
-#include <cstdio>
-
 #include "services/log_line.h"
 
 namespace {
@@ -69,7 +67,5 @@ std::string LogWord(std::string_view word) {
 
 std::string FormatLogLine(const std::tm& started, std::string_view line, const Plan& plan,
                           std::string_view outcome, std::chrono::nanoseconds taken) {
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.3fs", std::chrono::duration<double>(taken).count());
-  return LogLine(started, {line, DescribePlan(plan), outcome, seconds});
+  return LogLine(started, {line, DescribePlan(plan), outcome, LogSeconds(taken)});
 }
