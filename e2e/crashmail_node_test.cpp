@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos/ascii_case.h"
 #include "e2e/node_fixture.h"
 #include "services/version.h"
 
@@ -70,13 +71,6 @@ const std::vector<Area>& Areas() {
 // The JAM area, which the sweep passes over.
 constexpr const char* kJamTag = "JAMMED";
 constexpr const char* kJamBase = "msgs/jam/jammed";
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return text;
-}
 
 class CrashmailTest : public NodeTest {
  protected:
@@ -205,7 +199,7 @@ void CrashmailTest::SweepTheNode(AreaSource source) {
   }
   for (const Area& area : Areas()) {
     for (int i = 1; i <= area.messages; ++i) {
-      Post("batch1", area.tag, Lower(area.tag) + " " + std::to_string(i));
+      Post("batch1", area.tag, AsciiLower(area.tag) + " " + std::to_string(i));
     }
   }
   Toss("batch1");
@@ -334,7 +328,7 @@ void CrashmailTest::SweepTheNode(AreaSource source) {
   EXPECT_EQ(Snapshot("msgs/jam"), jam);
   EXPECT_EQ(Snapshot("msgs/with space"), spaced);
   for (const Area& area : Areas()) {
-    std::string name = Lower(area.tag);
+    std::string name = AsciiLower(area.tag);
     std::vector<std::string> kept;
     for (int i : swept(area) ? area.kept : All(area.messages)) {
       kept.push_back(name + " " + std::to_string(i));
@@ -360,7 +354,7 @@ void CrashmailTest::SweepTheNode(AreaSource source) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   for (const Area& area : Areas()) {
-    Post("batch2", area.tag, "new in " + Lower(area.tag));
+    Post("batch2", area.tag, "new in " + AsciiLower(area.tag));
   }
   Toss("batch2");
   EXPECT_EQ(Snapshot("msgs/Bad"), bad);
@@ -368,7 +362,7 @@ void CrashmailTest::SweepTheNode(AreaSource source) {
     std::vector<std::string> subjects = Subjects(area.dir);
     std::size_t before = swept(area) ? area.kept.size() : static_cast<std::size_t>(area.messages);
     ASSERT_EQ(subjects.size(), before + 1) << area.tag;
-    EXPECT_EQ(subjects.back(), "new in " + Lower(area.tag));
+    EXPECT_EQ(subjects.back(), "new in " + AsciiLower(area.tag));
   }
 
   DetachedRun maint = Crash({"crashmaint", "SETTINGS", Path("crashmail.prefs"), "PACK", "VERBOSE"});
